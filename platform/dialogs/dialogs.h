@@ -1,0 +1,57 @@
+#pragma once
+// How the program tells the user something or asks a yes/no question.
+// The viewer installs a message-box implementation; the command-line paths
+// and tests install their own (printing, or recording and answering from a
+// script), so that no code below the GUI waits in a modal loop.
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace kestrel {
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // An OK-only message. `text` is the fixed text the user sees; `detail`
+    // (may be empty) names the file and the reason, shown as extra text.
+    virtual void showMessage(const std::string& text, const std::string& detail) = 0;
+    // A Yes/No question; true for Yes.
+    virtual bool askYesNo(const std::string& text) = 0;
+};
+
+// The dialogs in use. The default writes messages to stderr and answers No.
+Dialogs& dialogs();
+
+// Installs `d` (not owned) for later calls; nullptr restores the default.
+void setDialogs(Dialogs* d);
+
+// Keeps every message and question; answers questions from `answers`
+// (front first), No once the queue is empty.
+class RecordingDialogs : public Dialogs {
+public:
+    struct Message {
+        std::string text;
+        std::string detail;
+    };
+    std::vector<Message> messages;
+    std::vector<std::string> questions;
+    std::deque<bool> answers;
+
+    void showMessage(const std::string& text, const std::string& detail) override;
+    bool askYesNo(const std::string& text) override;
+};
+
+// Installs a Dialogs for the lifetime of the guard, then restores the one before.
+class ScopedDialogs {
+public:
+    explicit ScopedDialogs(Dialogs& d);
+    ~ScopedDialogs();
+    ScopedDialogs(const ScopedDialogs&) = delete;
+    ScopedDialogs& operator=(const ScopedDialogs&) = delete;
+
+private:
+    Dialogs* previous_;
+};
+
+}  // namespace kestrel

@@ -1,0 +1,88 @@
+#pragma once
+// The one image record: used as a mesh's sculpt map and as its texture.
+// Pixel words hold red in bits 0-7, green 8-15, blue 16-23 and zero in
+// 24-31 (bytes R, G, B, 0 in memory); rows top first, no padding.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kestrel {
+
+enum class ImageSource : int32_t { File = 0, WindowCapture = 1, PeerImage = 2 };
+
+// The region of a foreign window that a capture texture follows.
+struct CaptureTarget {
+    uint32_t window = 0;  // X11 window id, 0 for none
+    std::string title;    // UTF-8; used to find the window again
+    int32_t x = 0;        // client coordinates of the region's top-left corner
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+inline constexpr int32_t kPeerImageSide = 64;
+
+// Exchanges bits 0-7 with 16-23 and clears 24-31: between the pixel-word
+// order and the native device order (blue in the low byte). Its own inverse
+// on words whose top byte is zero.
+inline uint32_t swapRedBlue(uint32_t word) {
+    return ((word & 0xFFu) << 16) | (word & 0xFF00u) | ((word >> 16) & 0xFFu);
+}
+
+class ImageBuffer {
+public:
+    ImageBuffer();  // takes the next object id; named "tex %d"
+
+    int32_t id;
+    std::string name;
+    std::string path;             // where the pixels were last loaded from
+    std::vector<uint32_t> pixels;  // empty: no pixels
+    int32_t width = 0;
+    int32_t height = 0;
+    std::unique_ptr<CaptureTarget> captureTarget;
+    const uint32_t* peerPixels = nullptr;  // 64 x 64 device-order words of a peer record; not owned
+    ImageSource source = ImageSource::File;
+
+    bool hasPixels() const { return !pixels.empty(); }
+
+    // Replaces the pixels by width x height zero words; width and height
+    // fields are left to the caller.
+    void allocatePixels(int32_t width, int32_t height);
+
+    // Loads TGA, JPEG, BMP or PNG (or, for a path ending in "drp" in any
+    // case, the peer picture). On failure: no pixels, size 0, empty path, a
+    // message through dialogs(), false.
+    bool loadImageFile(const std::string& path);
+    bool loadPeerImage(const std::string& path);
+    // 1 when the peer picture was copied, else 0.
+    int32_t copyPeerPixels();
+    // Renews the pixels from the image's own source; the result of the
+    // capture grab, of copyPeerPixels, or of loadImageFile (1/0).
+    int32_t refreshImage(const std::string& path);
+
+    // Replaces the pixels by a bicubic resample of the new size; nothing
+    // without pixels.
+    void resampleBicubic(int32_t newWidth, int32_t newHeight);
+    // Writes bmp, jpg, tga or png by the lower-cased last three characters
+    // of the path; 1 when an encoder ran, 0 otherwise.
+    int32_t saveImageFile(const std::string& path) const;
+};
+
+// The live-capture side that fills an image from a foreign window; the viewer
+// installs the X11 one. Without one installed, grabbing finds no window.
+class WindowGrabber {
+public:
+    virtual ~WindowGrabber() = default;
+    // 1 grabbed, 2 window minimised, 3 window disabled, 0 no window.
+    virtual int32_t grabWindowImage(ImageBuffer& image) = 0;
+};
+
+void setWindowGrabber(WindowGrabber* grabber);  // not owned; nullptr removes
+int32_t grabWindowImage(ImageBuffer& image);
+// 0 unless the source is WindowCapture; else the grab's result, turning the
+// image into a File image without capture target when the window is gone.
+int32_t refreshCapture(ImageBuffer& image);
+
+}  // namespace kestrel

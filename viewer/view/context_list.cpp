@@ -1,0 +1,52 @@
+#include "viewer/view/context_list.h"
+
+namespace kestrel {
+
+int32_t ContextList::activateContext(GlContextFactory& factory, GlSurface surface, int32_t id,
+                                     int32_t width, int32_t height) {
+    for (const ContextEntry& entry : entries_) {
+        if (entry.id == id && entry.width == width && entry.height == height) {
+            factory.makeCurrent(surface, entry.context);
+            return id;
+        }
+    }
+
+    factory.setPixelFormat(surface);
+    GlContext created = factory.createContext(surface);
+
+    int32_t result = id;
+    ContextEntry* existing = nullptr;
+    for (ContextEntry& entry : entries_) {
+        if (entry.id == id) {
+            existing = &entry;
+            break;
+        }
+    }
+    if (existing) {
+        // A new client size: the old context is released from current before it goes.
+        existing->width = width;
+        existing->height = height;
+        existing->factory->makeCurrent(nullptr, nullptr);
+        existing->factory->deleteContext(existing->context);
+        existing->context = created;
+        existing->factory = &factory;
+    } else {
+        result = nextContextId_++;
+        entries_.push_back({result, created, width, height, &factory});
+    }
+    factory.makeCurrent(surface, created);
+    return result;
+}
+
+void ContextList::releaseAll() {
+    if (entries_.empty()) {
+        return;
+    }
+    entries_.front().factory->makeCurrent(nullptr, nullptr);
+    for (ContextEntry& entry : entries_) {
+        entry.factory->deleteContext(entry.context);
+    }
+    entries_.clear();
+}
+
+}  // namespace kestrel
