@@ -1,0 +1,82 @@
+#include "viewer/imaging/image_buffer.h"
+
+#include <algorithm>
+
+#include "viewer/scene/object_counter.h"
+
+namespace kestrel {
+namespace {
+
+WindowGrabber* installedGrabber = nullptr;
+
+}  // namespace
+
+ImageBuffer::ImageBuffer() : id(takeObjectId()), name("tex " + std::to_string(id)) {}
+
+void ImageBuffer::allocatePixels(int32_t newWidth, int32_t newHeight) {
+    pixels.clear();
+    if (newWidth > 0 && newHeight > 0) {
+        pixels.assign(static_cast<size_t>(newWidth) * static_cast<size_t>(newHeight), 0u);
+    }
+}
+
+bool ImageBuffer::loadPeerImage(const std::string& newPath) {
+    pixels.clear();
+    width = 0;
+    height = 0;
+    path.clear();
+    if (!peerPixels) {
+        return false;
+    }
+    source = ImageSource::PeerImage;
+    copyPeerPixels();
+    path = newPath;
+    return true;
+}
+
+int32_t ImageBuffer::copyPeerPixels() {
+    if (source != ImageSource::PeerImage || !peerPixels) {
+        return 0;
+    }
+    constexpr size_t kCount = static_cast<size_t>(kPeerImageSide) * kPeerImageSide;
+    if (pixels.size() != kCount) {
+        allocatePixels(kPeerImageSide, kPeerImageSide);
+    }
+    std::transform(peerPixels, peerPixels + kCount, pixels.begin(), swapRedBlue);
+    width = kPeerImageSide;
+    height = kPeerImageSide;
+    return 1;
+}
+
+int32_t ImageBuffer::refreshImage(const std::string& fromPath) {
+    switch (source) {
+        case ImageSource::WindowCapture:
+            return refreshCapture(*this);
+        case ImageSource::PeerImage:
+            return copyPeerPixels();
+        case ImageSource::File:
+            break;
+    }
+    return loadImageFile(fromPath) ? 1 : 0;
+}
+
+void setWindowGrabber(WindowGrabber* grabber) { installedGrabber = grabber; }
+
+int32_t grabWindowImage(ImageBuffer& image) {
+    return installedGrabber ? installedGrabber->grabWindowImage(image) : 0;
+}
+
+int32_t refreshCapture(ImageBuffer& image) {
+    if (image.source != ImageSource::WindowCapture) {
+        return 0;
+    }
+    int32_t result = grabWindowImage(image);
+    if (result == 0) {
+        // The window is gone for good: keep the last pixels as a plain image.
+        image.source = ImageSource::File;
+        image.captureTarget.reset();
+    }
+    return result;
+}
+
+}  // namespace kestrel
