@@ -30,7 +30,8 @@ inline constexpr float kDegreesToRadians = 0.017453292f;
 Matrix4 matrixIdentity();
 // Roll about Z first, then pitch about X, then yaw about Y (radians).
 Matrix4 matrixRotationYawPitchRoll(float yaw, float pitch, float roll);
-// Rotation by `angle` radians about `axis` (normalised here).
+// Rotation by `angle` radians about `axis` (normalised here; a zero axis
+// gives the identity).
 Matrix4 matrixRotationAxis(Vec3 axis, float angle);
 // (x, y, z) -> (x cos a + z sin a, y, -x sin a + z cos a).
 Matrix4 matrixRotationY(float angle);
@@ -38,7 +39,7 @@ Matrix4 matrixScaling(float sx, float sy, float sz);
 Matrix4 matrixTranslation(float tx, float ty, float tz);
 // a first, then b.
 Matrix4 matrixMultiply(const Matrix4& a, const Matrix4& b);
-// Point transform with the perspective divide by w.
+// Point transform with the perspective divide by w (skipped when w is 0).
 Vec3 transformCoord(Vec3 p, const Matrix4& m);
 
 }  // namespace kestrel

@@ -35,7 +35,7 @@ public:
     std::vector<Vec2> texCoords;
     std::vector<uint32_t> indices;
     int32_t sculptImageId = -1;
-    int32_t level = 0;  // no meaning until the first build
+    int32_t level = 0;     // no meaning until the first build
     Vec3 rotate{0, 0, 0};  // degrees about X, Y, Z
     Vec3 move{0, 0, 0};
     Vec3 scale{1, 1, 1};
@@ -54,6 +54,7 @@ public:
 
     // Replaces all four arrays: vertexCount positions and normals, as many
     // zeroed texture coordinates, and indexCount indices (none when 0).
+    // false, nothing changed, for a negative count.
     bool allocateArrays(int32_t vertexCount, int32_t indexCount);
     void freeArrays();
 

@@ -1,0 +1,290 @@
+#include "viewer/scene/sculpt_builder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "viewer/scene/scene.h"
+
+namespace kestrel {
+namespace {
+
+constexpr double kMinNormalLength = 1e-11;
+
+bool validGridSide(int32_t n) {
+    return n >= 2 && n <= kMaxGridSide;
+}
+
+Vec3 subtract(Vec3 a, Vec3 b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+Vec3 cross(Vec3 a, Vec3 b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+float length(Vec3 v) {
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+
+// Unit normals of the first `vertexLimit` vertices from the first
+// `triangleLimit` triangles; a triangle naming a vertex past the limit is
+// skipped, so a short or inconsistent index list never reads out of bounds.
+void accumulateNormals(Mesh& mesh, size_t vertexLimit, size_t triangleLimit) {
+    vertexLimit = std::min({vertexLimit, mesh.vertices.size(), mesh.normals.size()});
+    triangleLimit = std::min(triangleLimit, mesh.indices.size() / 3);
+    std::fill_n(mesh.normals.begin(), vertexLimit, Vec3{0, 0, 0});
+    for (size_t t = 0; t < triangleLimit; ++t) {
+        const uint32_t i0 = mesh.indices[3 * t];
+        const uint32_t i1 = mesh.indices[3 * t + 1];
+        const uint32_t i2 = mesh.indices[3 * t + 2];
+        if (i0 >= vertexLimit || i1 >= vertexLimit || i2 >= vertexLimit) {
+            continue;
+        }
+        const Vec3 v0 = mesh.vertices[i0];
+        const Vec3 n = cross(subtract(mesh.vertices[i1], v0), subtract(v0, mesh.vertices[i2]));
+        const float len = length(n);
+        // Collapsed triangles (the poles of a sculpt mesh) contribute nothing.
+        if (static_cast<double>(len) < kMinNormalLength) {
+            continue;
+        }
+        const Vec3 unit{n.x / len, n.y / len, n.z / len};
+        for (uint32_t k : {i0, i1, i2}) {
+            Vec3& sum = mesh.normals[k];
+            sum = {sum.x + unit.x, sum.y + unit.y, sum.z + unit.z};
+        }
+    }
+    for (size_t k = 0; k < vertexLimit; ++k) {
+        Vec3& v = mesh.normals[k];
+        const float len = length(v);
+        if (static_cast<double>(len) >= kMinNormalLength) {
+            v = {v.x / len, v.y / len, v.z / len};
+        }
+    }
+}
+
+Vec3 positionFromPixel(uint32_t p) {
+    return {static_cast<float>(p & 255u) / 256.0f - 0.5f,
+            static_cast<float>((p >> 8) & 255u) / 256.0f - 0.5f,
+            static_cast<float>((p >> 16) & 255u) / 256.0f - 0.5f};
+}
+
+float gridCoordinate(int32_t step, int32_t n) {
+    const float value = static_cast<float>(step) / static_cast<float>(n - 1);
+    return value >= 1.0f ? 1.0f : value;
+}
+
+}  // namespace
+
+std::vector<int32_t> sampleGridIndices(int32_t n, int32_t width, int32_t height) {
+    if (!validGridSide(n)) {
+        return {};
+    }
+    const int64_t w = width;
+    const int64_t h = height;
+    std::vector<int32_t> table;
+    table.reserve(static_cast<size_t>(n) * static_cast<size_t>(n));
+    for (int64_t i = 0; i < n; ++i) {
+        for (int64_t j = 0; j < n; ++j) {
+            int64_t d = (i * h) / (n - 1);
+            int64_t f = (j * w) / (n - 1);
+            if (d == 0) {
+                f = w / 2;
+            }
+            if (d == h) {
+                d = h - 1;
+                f = w / 2;
+            }
+            if (f == w) {
+                f = 0;
+            }
+            const int64_t index = w * (h - 1 - d) + f;
+            // An index no image can hold samples nothing (position -0.5, -0.5, -0.5).
+            const bool representable = index >= 0 && index <= std::numeric_limits<int32_t>::max();
+            table.push_back(representable ? static_cast<int32_t>(index) : -1);
+        }
+    }
+    return table;
+}
+
+int32_t buildFromSculpt(Mesh& mesh, const ImageBuffer& image, int32_t n) {
+    if (!validGridSide(n)) {
+        return -1;
+    }
+    const int32_t cells = (n - 1) * (n - 1);
+    mesh.allocateArrays(n * n, 6 * cells);
+    const std::vector<int32_t> table = sampleGridIndices(n, image.width, image.height);
+
+    // Only pixels that both the stated size and the pixel array hold are read.
+    const int64_t stated =
+        image.width > 0 && image.height > 0 ? static_cast<int64_t>(image.width) * image.height : 0;
+    const int64_t available = std::min(stated, static_cast<int64_t>(image.pixels.size()));
+    for (size_t k = 0; k < table.size(); ++k) {
+        const int32_t index = table[k];
+        const uint32_t p =
+            index >= 0 && index < available ? image.pixels[static_cast<size_t>(index)] : 0u;
+        mesh.vertices[k] = positionFromPixel(p);
+    }
+
+    for (int32_t i = 0; i < n; ++i) {
+        for (int32_t j = 0; j < n; ++j) {
+            mesh.texCoords[static_cast<size_t>(i * n + j)] = {gridCoordinate(j, n),
+                                                              gridCoordinate(n - 1 - i, n)};
+        }
+    }
+
+    size_t at = 0;
+    for (int32_t i = 0; i + 1 < n; ++i) {
+        for (int32_t j = 0; j + 1 < n; ++j) {
+            const auto m = static_cast<uint32_t>(i * n + j);
+            const auto row = static_cast<uint32_t>(n);
+            for (uint32_t v : {m, m + 1, m + row + 1, m, m + row + 1, m + row}) {
+                mesh.indices[at++] = v;
+            }
+        }
+    }
+
+    computeVertexNormals(mesh);
+    mesh.kind = MeshKind::Sculpt;
+    mesh.level = n;
+    mesh.sculptImageId = image.id;
+    return 0;
+}
+
+void computeVertexNormals(Mesh& mesh) {
+    accumulateNormals(mesh, mesh.vertices.size(), mesh.indices.size() / 3);
+}
+
+int32_t rebuildFromSources(Mesh& mesh, Scene& scene) {
+    if (mesh.kind != MeshKind::Sculpt || !validGridSide(mesh.level)) {
+        return -1;
+    }
+    ImageBuffer* sculpt = scene.findImage(mesh.sculptImageId);
+    ImageBuffer* texture = scene.findImage(mesh.textureId);
+    if (!sculpt) {
+        return -1;
+    }
+    // Copies: a file refresh rewrites the image's own path.
+    sculpt->refreshImage(std::string(sculpt->path));
+    if (texture) {
+        texture->refreshImage(std::string(texture->path));
+    }
+    return buildFromSculpt(mesh, *sculpt, mesh.level);
+}
+
+int32_t revolveProfile(Mesh& mesh, int32_t pointCount, const Vec3* points, int32_t stepDegrees) {
+    if (stepDegrees <= 0) {
+        return 0;
+    }
+    const int64_t a = pointCount;
+    const int64_t k = 360 / stepDegrees;
+    const int64_t vertexTotal = (a - 2) * (k + 1) + 2;
+    const int64_t indexTotal = 6 * k * (a - 2);
+    if (!points) {
+        const int64_t packed = vertexTotal * 65536 + indexTotal;
+        const bool fits =
+            vertexTotal >= 0 && indexTotal >= 0 && packed <= std::numeric_limits<int32_t>::max();
+        return fits ? static_cast<int32_t>(packed) : 0;
+    }
+    if (360 % stepDegrees != 0 || a < 3) {
+        return 0;
+    }
+
+    const auto vertexLimit = static_cast<int64_t>(mesh.vertices.size());
+    auto putVertex = [&](int64_t at, Vec3 v) {
+        if (at < vertexLimit) {
+            mesh.vertices[static_cast<size_t>(at)] = v;
+        }
+    };
+    const Matrix4 turn = matrixRotationY(static_cast<float>(stepDegrees) * kDegreesToRadians);
+    putVertex(0, points[0]);
+    int64_t at = 1;
+    for (int64_t q = 1; q <= a - 2 && at < vertexLimit; ++q) {
+        // Each ring by repeated turning, so its last slot repeats the first up to rounding.
+        Vec3 point = points[q];
+        for (int64_t s = 0; s <= k; ++s) {
+            putVertex(at++, point);
+            point = transformCoord(point, turn);
+        }
+    }
+    putVertex(vertexTotal - 1, points[a - 1]);
+
+    const auto indexLimit = static_cast<int64_t>(mesh.indices.size());
+    int64_t written = 0;
+    auto putTriangle = [&](int64_t v0, int64_t v1, int64_t v2) {
+        for (int64_t v : {v0, v1, v2}) {
+            if (written < indexLimit) {
+                mesh.indices[static_cast<size_t>(written)] = static_cast<uint32_t>(v);
+            }
+            ++written;
+        }
+    };
+    const int64_t last = vertexTotal - 1;
+    for (int64_t s = 0; s < k; ++s) {
+        putTriangle(0, s + 1, s + 2);
+    }
+    for (int64_t q = 0; q + 4 <= a && written < indexLimit; ++q) {
+        for (int64_t s = 0; s < k; ++s) {
+            const int64_t g = 1 + q * (k + 1) + s;
+            const int64_t h = g + k + 1;
+            putTriangle(g, h + 1, g + 1);
+            putTriangle(g, h, h + 1);
+        }
+    }
+    for (int64_t s = 0; s < k; ++s) {
+        putTriangle(last, last - s - 1, last - s - 2);
+    }
+
+    accumulateNormals(mesh, static_cast<size_t>(std::min(vertexTotal, vertexLimit)),
+                      static_cast<size_t>(std::min(indexTotal, indexLimit) / 3));
+    return 0;
+}
+
+bool rotateVertexRange(Mesh& mesh, int32_t first, int32_t end, Vec3 axis, float angleDegrees) {
+    if (first > end || first < 0 || end > mesh.vertexCount() || mesh.vertices.empty()) {
+        return false;
+    }
+    const Matrix4 turn = matrixRotationAxis(axis, angleDegrees * kDegreesToRadians);
+    for (auto k = static_cast<size_t>(first); k < static_cast<size_t>(end); ++k) {
+        mesh.vertices[k] = transformCoord(mesh.vertices[k], turn);
+        if (k < mesh.normals.size()) {
+            mesh.normals[k] = transformCoord(mesh.normals[k], turn);
+        }
+    }
+    return true;
+}
+
+int32_t buildAxisMarker(Mesh& mesh) {
+    constexpr int32_t kArrowVertices = 140;
+    constexpr int32_t kArrowIndices = 810;
+    constexpr Vec3 kProfile[] = {
+        {0.0f, 1.7f, 0.0f}, {0.3f, 1.3f, 0.0f}, {0.1f, 1.3f, 0.0f}, {0.1f, 0.2f, 0.0f}, {0, 0, 0}};
+
+    mesh.allocateArrays(3 * kArrowVertices, 3 * kArrowIndices);
+    mesh.kind = MeshKind::AxisMarker;
+    revolveProfile(mesh, 5, kProfile, 8);
+
+    // Three copies of the +Y arrow; the first turned to -X, the third to +Z.
+    for (int32_t copy = 1; copy < 3; ++copy) {
+        const auto vertexOffset = static_cast<size_t>(copy * kArrowVertices);
+        std::copy_n(mesh.vertices.begin(), kArrowVertices, mesh.vertices.begin() + vertexOffset);
+        std::copy_n(mesh.normals.begin(), kArrowVertices, mesh.normals.begin() + vertexOffset);
+        std::transform(mesh.indices.begin(), mesh.indices.begin() + kArrowIndices,
+                       mesh.indices.begin() + copy * kArrowIndices, [vertexOffset](uint32_t v) {
+                           return v + static_cast<uint32_t>(vertexOffset);
+                       });
+    }
+    rotateVertexRange(mesh, 0, kArrowVertices, {0, 0, 1}, 90.0f);
+    rotateVertexRange(mesh, 2 * kArrowVertices, 3 * kArrowVertices, {1, 0, 0}, 90.0f);
+
+    const Matrix4 shrink = matrixScaling(0.1f, 0.1f, 0.1f);
+    if (mesh.vertexCount() >= 3 * kArrowVertices) {
+        for (size_t k = 0; k < 3 * kArrowVertices; ++k) {
+            mesh.vertices[k] = transformCoord(mesh.vertices[k], shrink);
+        }
+    }
+    mesh.drawFlags |= DrawNoTexture;
+    return 0;
+}
+
+}  // namespace kestrel

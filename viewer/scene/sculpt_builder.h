@@ -15,24 +15,31 @@ class Scene;
 
 // The three levels of the panel's combo, in its order.
 inline constexpr int32_t kLevels[3] = {33, 17, 9};
+// Largest grid side a build accepts (a full-resolution grid of a 1024 x 1024
+// map); bounds the arrays a bad level could ask for.
+inline constexpr int32_t kMaxGridSide = 1025;
 
-// Pixel index of each of the n x n grid vertices (sphere stitching).
+// Pixel index of each of the n x n grid vertices (sphere stitching); -1 for
+// an index past what any picture holds. Empty for n outside 2..kMaxGridSide.
 std::vector<int32_t> sampleGridIndices(int32_t n, int32_t width, int32_t height);
 
-// Rebuilds all arrays of `mesh` from `image` at n x n vertices (n >= 2);
-// kind becomes Sculpt, level n, sculptImageId image.id. Returns 0.
+// Rebuilds all arrays of `mesh` from `image` at n x n vertices; kind becomes
+// Sculpt, level n, sculptImageId image.id. Returns 0, or -1 (mesh untouched)
+// for n outside 2..kMaxGridSide. Missing pixels give (-0.5, -0.5, -0.5).
 int32_t buildFromSculpt(Mesh& mesh, const ImageBuffer& image, int32_t n);
 
-// Area-weighted-free unit vertex normals from the triangle list.
+// Unit vertex normals: each vertex gets the normalised sum of the unit
+// normals of its triangles; collapsed triangles add nothing.
 void computeVertexNormals(Mesh& mesh);
 
 // Refreshes the mesh's sculpt image and texture from their sources and
 // rebuilds at mesh.level. -1 (nothing changed) when the mesh is not Sculpt or
-// its sculpt image is gone, else 0.
+// its sculpt image is gone or its level is invalid, else 0.
 int32_t rebuildFromSources(Mesh& mesh, Scene& scene);
 
 // With points == nullptr: returns vertexCount << 16 | indexCount for the
-// profile. Invalid arguments: 0. Else fills the (already allocated) arrays, 0.
+// profile. Invalid arguments (also a step <= 0): 0. Else fills the already
+// allocated arrays, never past their ends, and returns 0.
 int32_t revolveProfile(Mesh& mesh, int32_t pointCount, const Vec3* points, int32_t stepDegrees);
 
 // Turns positions (and normals) of vertices [first, end) about `axis` by

@@ -1,0 +1,168 @@
+#include "viewer/scene/mesh_draw.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "viewer/scene/scene.h"
+
+namespace kestrel {
+namespace {
+
+static_assert(sizeof(Vec3) == 3 * sizeof(GLfloat) && sizeof(Vec2) == 2 * sizeof(GLfloat),
+              "vertex arrays are handed to GL as packed floats");
+
+constexpr GLuint kNoTextureName = static_cast<GLuint>(-1);
+
+// Meshes from the builders always pass; anything else must not make GL read
+// past the arrays.
+bool drawable(const Mesh& mesh) {
+    if (mesh.vertices.empty() || !mesh.isVisible()) {
+        return false;
+    }
+    const auto vertexCount = static_cast<uint32_t>(mesh.vertices.size());
+    return std::all_of(mesh.indices.begin(), mesh.indices.end(),
+                       [vertexCount](uint32_t index) { return index < vertexCount; });
+}
+
+const ImageBuffer* textureImage(const Mesh& mesh, const Scene& scene) {
+    const ImageBuffer* image = scene.findImage(mesh.textureId);
+    if (image == nullptr || image->width <= 0 || image->height <= 0) {
+        return nullptr;
+    }
+    const auto texels = static_cast<uint64_t>(image->width) * static_cast<uint64_t>(image->height);
+    return image->pixels.size() >= texels ? image : nullptr;
+}
+
+GLuint uploadTexture(const ImageBuffer& image, const GlApi& gl) {
+    gl.glEnable(GL_TEXTURE_2D);
+    GLuint name = kNoTextureName;
+    gl.glGenTextures(1, &name);
+    if (name == kNoTextureName) {
+        return name;
+    }
+    gl.glBindTexture(GL_TEXTURE_2D, name);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    // Pixel words are the bytes R, G, B, 0 in memory, rows top first.
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA,
+                    GL_UNSIGNED_BYTE, image.pixels.data());
+    return name;
+}
+
+void drawAxisMarkerThirds(const Mesh& mesh, GLenum mode, const GlApi& gl) {
+    const int32_t count = mesh.indexCount();
+    const int32_t third = count / 3;
+    const struct {
+        GLfloat red, green, blue;
+        int32_t start;
+    } parts[3] = {
+        {1.0f, 0.5f, 0.5f, 0}, {0.5f, 1.0f, 0.5f, third}, {0.5f, 0.5f, 1.0f, 2 * count / 3}};
+    for (const auto& part : parts) {
+        gl.glEnable(GL_COLOR_MATERIAL);
+        gl.glColor3f(part.red, part.green, part.blue);
+        gl.glDrawElements(mode, third, GL_UNSIGNED_INT, mesh.indices.data() + part.start);
+    }
+}
+
+}  // namespace
+
+float roundMoveComponent(float value) {
+    return static_cast<float>(std::floor(static_cast<double>(value) * 100.0 + 0.00001) * 0.01);
+}
+
+void applyModelTransform(Mesh& mesh, const GlApi& gl) {
+    gl.glMatrixMode(GL_MODELVIEW);
+    mesh.move = {roundMoveComponent(mesh.move.x), roundMoveComponent(mesh.move.y),
+                 roundMoveComponent(mesh.move.z)};
+    gl.glTranslatef(mesh.move.x, mesh.move.y, mesh.move.z);
+    gl.glRotatef(mesh.rotate.x, 1, 0, 0);
+    gl.glRotatef(mesh.rotate.y, 0, 1, 0);
+    gl.glRotatef(mesh.rotate.z, 0, 0, 1);
+    gl.glScalef(mesh.scale.x * mesh.peerScale.x, mesh.scale.y * mesh.peerScale.y,
+                mesh.scale.z * mesh.peerScale.z);
+}
+
+PickColor pickColor(int32_t meshIndex, int32_t triangle) {
+    return {static_cast<uint8_t>((meshIndex + 1) % 256), static_cast<uint8_t>(triangle % 256),
+            static_cast<uint8_t>((triangle >> 8) % 256)};
+}
+
+int32_t draw(Mesh& mesh, const Scene& scene, const GlApi& gl) {
+    if (!drawable(mesh)) {
+        return 0;
+    }
+    const uint32_t flags = mesh.drawFlags;
+    const auto mode = static_cast<GLenum>(flags & kDrawModeMask);
+    // Arrays shorter than the vertex array count as absent.
+    const bool hasNormals = mesh.normals.size() == mesh.vertices.size();
+    const ImageBuffer* image = mesh.textureId == -1 ? nullptr : textureImage(mesh, scene);
+    const bool textured = mesh.texCoords.size() == mesh.vertices.size() &&
+                          (flags & DrawNoTexture) == 0 &&
+                          (mesh.textureId == -1 || image != nullptr);
+
+    gl.glEnableClientState(GL_VERTEX_ARRAY);
+    if (hasNormals) {
+        gl.glEnableClientState(GL_NORMAL_ARRAY);
+    }
+    if (textured) {
+        gl.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    gl.glVertexPointer(3, GL_FLOAT, 0, mesh.vertices.data());
+    if (hasNormals) {
+        gl.glNormalPointer(GL_FLOAT, 0, mesh.normals.data());
+    }
+    GLuint textureName = kNoTextureName;
+    if (textured) {
+        if (image != nullptr) {
+            textureName = uploadTexture(*image, gl);
+        }
+        gl.glTexCoordPointer(2, GL_FLOAT, sizeof(Vec2), mesh.texCoords.data());
+    }
+
+    applyModelTransform(mesh, gl);
+
+    if (!mesh.indices.empty()) {
+        if (mesh.kind == MeshKind::AxisMarker) {
+            drawAxisMarkerThirds(mesh, mode, gl);
+        } else {
+            gl.glDrawElements(mode, mesh.indexCount(), GL_UNSIGNED_INT, mesh.indices.data());
+        }
+    }
+
+    gl.glDisableClientState(GL_VERTEX_ARRAY);
+    gl.glDisableClientState(GL_NORMAL_ARRAY);
+    gl.glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+    if (textureName != kNoTextureName) {
+        gl.glDeleteTextures(1, &textureName);
+    }
+    return 1;
+}
+
+int32_t drawPickIds(Mesh& mesh, const Scene& scene, const GlApi& gl) {
+    if (!drawable(mesh)) {
+        return 0;
+    }
+    applyModelTransform(mesh, gl);
+    if (mesh.indices.empty()) {
+        return 1;
+    }
+    gl.glEnable(GL_COLOR_MATERIAL);
+    const int32_t meshIndex = scene.meshIndexOf(mesh.id);
+    gl.glBegin(GL_TRIANGLES);
+    const int32_t triangles = mesh.indexCount() / 3;
+    for (int32_t t = 0; t < triangles; ++t) {
+        const PickColor color = pickColor(meshIndex, t);
+        gl.glColor3ub(color.red, color.green, color.blue);
+        for (int32_t corner = 0; corner < 3; ++corner) {
+            const Vec3& position = mesh.vertices[mesh.indices[static_cast<size_t>(3 * t + corner)]];
+            gl.glVertex3fv(&position.x);
+        }
+    }
+    gl.glEnd();
+    return 1;
+}
+
+}  // namespace kestrel
