@@ -60,7 +60,9 @@ int32_t ImageBuffer::refreshImage(const std::string& fromPath) {
     return loadImageFile(fromPath) ? 1 : 0;
 }
 
-void setWindowGrabber(WindowGrabber* grabber) { installedGrabber = grabber; }
+void setWindowGrabber(WindowGrabber* grabber) {
+    installedGrabber = grabber;
+}
 
 int32_t grabWindowImage(ImageBuffer& image) {
     return installedGrabber ? installedGrabber->grabWindowImage(image) : 0;

@@ -1,0 +1,53 @@
+// Loading an image file straight into the buffer: the bytes are read whole
+// and handed to the codec that recognises them.
+
+#include "platform/dialogs/dialogs.h"
+#include "shared/file_io.h"
+#include "viewer/imaging/codecs/image_codec.h"
+#include "viewer/imaging/file_extension.h"
+#include "viewer/imaging/image_buffer.h"
+
+namespace kestrel {
+namespace {
+
+// The message users have always seen when an image file cannot be read.
+constexpr const char* kUnreadableImage = "D3DXCreateTextureFromFile error";
+// Twice the largest 32-bit BMP of the largest picture accepted.
+constexpr uint64_t kMaxImageFileBytes = uint64_t{512} << 20;
+
+}  // namespace
+
+bool ImageBuffer::loadImageFile(const std::string& givenPath) {
+    if (source == ImageSource::WindowCapture) {
+        return grabWindowImage(*this) != 0;
+    }
+    const std::string newPath = givenPath;  // the argument may be this->path
+    const std::string extension = lastThreeLower(newPath);
+    if (extension == "drp") {
+        return loadPeerImage(newPath);
+    }
+    pixels = {};
+    width = 0;
+    height = 0;
+    path.clear();
+
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!readFileBytes(newPath, kMaxImageFileBytes, bytes, error)) {
+        dialogs().showMessage(kUnreadableImage, error);
+        return false;
+    }
+    DecodedImage image;
+    CodecStatus status = decodeImage(bytes, extension, DecodeLimits{}, image);
+    if (!status.ok()) {
+        dialogs().showMessage(kUnreadableImage, newPath + ": " + status.reason);
+        return false;
+    }
+    pixels = std::move(image.pixels);
+    width = image.width;
+    height = image.height;
+    path = newPath;
+    return true;
+}
+
+}  // namespace kestrel

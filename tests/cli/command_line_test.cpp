@@ -1,0 +1,68 @@
+#include "viewer/shell/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace kestrel {
+namespace {
+
+TEST(CommandLine, InputsKeepTheirOrderAndTextures) {
+    CliOptions options;
+    std::string error;
+    ASSERT_TRUE(parseCommandLine(
+        {"a.png", "--texture", "t.jpg", "--level=17", "Scene.KRV", "--output", "pic.PNG", "--size",
+         "320x200", "b.tga", "--export-obj=m.obj", "--save-project", "s.krv", "--", "--odd.png"},
+        options, error))
+        << error;
+    ASSERT_EQ(options.inputs.size(), 4u);
+    EXPECT_EQ(options.inputs[0].path, "a.png");
+    EXPECT_EQ(options.inputs[0].texture, "t.jpg");
+    EXPECT_TRUE(options.inputs[1].isProject);
+    EXPECT_EQ(options.inputs[1].path, "Scene.KRV");
+    EXPECT_FALSE(options.inputs[2].isProject);
+    EXPECT_EQ(options.inputs[3].path, "--odd.png");
+    EXPECT_EQ(options.level, 17);
+    EXPECT_EQ(options.width, 320);
+    EXPECT_EQ(options.height, 200);
+    EXPECT_EQ(options.outputPath, "pic.PNG");
+    EXPECT_EQ(options.objPath, "m.obj");
+    EXPECT_EQ(options.projectPath, "s.krv");
+    EXPECT_TRUE(options.headless());
+}
+
+TEST(CommandLine, DefaultsOpenTheViewer) {
+    CliOptions options;
+    std::string error;
+    ASSERT_TRUE(parseCommandLine({"sphere.png"}, options, error));
+    EXPECT_FALSE(options.headless());
+    EXPECT_EQ(options.width, 800);
+    EXPECT_EQ(options.height, 600);
+    EXPECT_EQ(options.level, 33);
+}
+
+TEST(CommandLine, RefusesWhatItCannotDo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--level", "20", "a.png"},
+        {"--level", "33x", "a.png"},
+        {"--size", "0x600"},
+        {"--size", "800x"},
+        {"--size", "9000x10"},
+        {"--size", "-5x10"},
+        {"--output", "picture.gif"},
+        {"--output"},
+        {"--output="},
+        {"--texture", "t.png"},
+        {"p.krv", "--texture", "t.png"},
+        {"a.png", "--texture", "t.png", "--texture", "u.png"},
+        {"--frobnicate"},
+    };
+    for (const auto& args : cases) {
+        CliOptions options;
+        std::string error;
+        EXPECT_FALSE(parseCommandLine(args, options, error)) << args[0];
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace kestrel

@@ -1,0 +1,205 @@
+// kestrelview run as a process, the way a user runs it: pictures, OBJ files
+// and projects from the command line, and what happens with bad input.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/dialogs/dialogs.h"
+#include "shared/file_io.h"
+#include "tests/cli/run_process.h"
+#include "tests/support/temp_dir.h"
+#include "viewer/imaging/codecs/image_codec.h"
+#include "viewer/panel/panel_model.h"
+#include "viewer/scene/object_counter.h"
+
+namespace kestrel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::runProcess;
+
+const std::string kProgram = std::string(KESTREL_BIN_DIR) + "/kestrelview";
+const std::string kExamples = KESTREL_EXAMPLES_DIR;
+const std::string kSphere = kExamples + "/sphere.png";
+const std::string kTorus = kExamples + "/torus.tga";
+const std::string kChecker = kExamples + "/checker_512.png";
+
+std::vector<uint8_t> fileBytes(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_TRUE(readFileBytes(path, uint64_t{1} << 30, bytes, error)) << error;
+    return bytes;
+}
+
+void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::string error;
+    ASSERT_TRUE(writeFileAtomically(path, bytes, error)) << error;
+}
+
+int lineCount(const std::string& text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+TEST(Kestrelview, RendersThePictureWithoutADisplay) {
+    test::TempDir dir;
+    const std::string picture = dir.file("sphere.png");
+    // No display: the headless path must not need one.
+    const auto run = runProcess(kProgram, {"--output", picture, "--size", "320x240", kSphere},
+                                {"DISPLAY", "WAYLAND_DISPLAY"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+
+    DecodedImage image;
+    const auto bytes = fileBytes(picture);
+    ASSERT_TRUE(pngCodec().decode(bytes, {}, image).ok());
+    ASSERT_EQ(image.width, 320);
+    ASSERT_EQ(image.height, 240);
+    auto at = [&](int x, int y) { return image.pixels[size_t(y) * 320 + size_t(x)]; };
+    for (auto [x, y] : {std::pair{0, 0}, {319, 0}, {0, 239}, {319, 239}}) {
+        EXPECT_EQ(at(x, y), 0u) << x << "," << y;
+    }
+    // Below and right of the centre, clear of the marker's arrows and the
+    // axis line: the lit grey of the selected mesh.
+    const uint32_t grey = at(160 + 25, 120 + 25);
+    const uint32_t r = grey & 0xFF, g = (grey >> 8) & 0xFF, b = (grey >> 16) & 0xFF;
+    EXPECT_GT(r, 40u);
+    EXPECT_EQ(r, g);
+    EXPECT_EQ(g, b);
+}
+
+TEST(Kestrelview, ExportsTheMeshesAsObj) {
+    test::TempDir dir;
+    const std::string obj = dir.file("scene.obj");
+    const auto run = runProcess(
+        kProgram, {"--export-obj", obj, "--level", "9", kSphere, "--texture", kChecker, kTorus});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto bytes = fileBytes(obj);
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_NE(text.find("mtllib scene.mtl\n"), std::string::npos);
+    EXPECT_NE(text.find("\no Mesh 2\n"), std::string::npos);
+    size_t vertices = 0;
+    for (size_t at = text.find("\nv "); at != std::string::npos; at = text.find("\nv ", at + 1)) {
+        ++vertices;
+    }
+    EXPECT_EQ(vertices, 2u * 81);
+    const auto mtl = fileBytes(dir.file("scene.mtl"));
+    EXPECT_NE(std::string(mtl.begin(), mtl.end()).find("map_Kd " + fs::absolute(kChecker).string()),
+              std::string::npos);
+}
+
+TEST(Kestrelview, SavesTheProjectThePanelWould) {
+    test::TempDir dir;
+    const std::string saved = dir.file("cli.krv");
+    const auto run = runProcess(kProgram, {"--save-project", saved, "--level", "17", kSphere,
+                                           "--texture", kChecker, kTorus});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    // The same inputs through the panel's operations in a fresh run.
+    objectCounter() = 0;
+    RecordingDialogs reported;
+    ScopedDialogs collect(reported);
+    Scene scene;
+    PanelModel model(scene);
+    ASSERT_TRUE(model.setLevel(17));
+    model.createAxisMarker();
+    const int32_t first = model.addSculptFromFile(kSphere);
+    model.selectLastSculptMesh();
+    ASSERT_TRUE(model.setTextureFromFile(first, kChecker));
+    model.addSculptFromFile(kTorus);
+    model.selectLastSculptMesh();
+    std::string error;
+    const std::string expected = dir.file("panel.krv");
+    ASSERT_TRUE(model.saveProject(expected, error)) << error;
+    EXPECT_EQ(fileBytes(saved), fileBytes(expected));
+
+    // Read back by the program and saved again: the same bytes.
+    const std::string again = dir.file("again.krv");
+    const auto rerun = runProcess(kProgram, {"--save-project", again, saved});
+    ASSERT_EQ(rerun.exitCode, 0) << rerun.err;
+    EXPECT_EQ(fileBytes(again), fileBytes(saved));
+}
+
+TEST(Kestrelview, BadInputFailsWithOneLineAndNoOutput) {
+    test::TempDir dir;
+    const std::string broken = dir.file("broken.png");
+    writeBytes(broken, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0});
+    const std::string truncated = dir.file("cut.krv");
+    writeBytes(truncated, {0xFF, 0xFE, 0xFF, 0x07, '0', 0});
+    const std::string missing = dir.file("missing.tga");
+    const std::string missingTexture = dir.file("missing-texture.png");
+
+    struct Case {
+        std::vector<std::string> inputs;
+        std::string named;
+    };
+    const Case cases[] = {
+        {{kSphere, missing}, missing},
+        {{broken}, broken},
+        {{kSphere, "--texture", missingTexture}, missingTexture},
+        {{truncated}, truncated},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--output",       dir.file("out.png"),
+                                         "--export-obj",   dir.file("out.obj"),
+                                         "--save-project", dir.file("out.krv")};
+        args.insert(args.end(), c.inputs.begin(), c.inputs.end());
+        // An earlier output stays as it was.
+        writeBytes(dir.file("out.krv"), {1, 2, 3});
+        const auto run = runProcess(kProgram, args);
+        EXPECT_NE(run.exitCode, 0) << c.named;
+        EXPECT_EQ(lineCount(run.err), 1) << run.err;
+        EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(dir.file("out.png"))) << c.named;
+        EXPECT_FALSE(fs::exists(dir.file("out.obj"))) << c.named;
+        EXPECT_FALSE(fs::exists(dir.file("out.mtl"))) << c.named;
+        EXPECT_EQ(fileBytes(dir.file("out.krv")), (std::vector<uint8_t>{1, 2, 3})) << c.named;
+    }
+    // Nothing but the files the test wrote.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
+}
+
+TEST(Kestrelview, OpensTheViewerWindowWithoutAnOutputOption) {
+    if (!std::getenv("DISPLAY")) {
+        GTEST_SKIP() << "needs a display";
+    }
+    test::Process viewer(kProgram, {kSphere});
+    ASSERT_TRUE(viewer.started());
+    // The window appears under its title; xdotool asks the X server for it.
+    bool found = false;
+    for (int attempt = 0; attempt < 100 && !found && viewer.running(); ++attempt) {
+        const auto search =
+            runProcess("/usr/bin/xdotool", {"search", "--name", "^krv - Untitled$"});
+        found = search.exitCode == 0 && !search.out.empty();
+        if (!found) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    EXPECT_TRUE(viewer.running()) << viewer.wait().err;
+    EXPECT_TRUE(found);
+    viewer.stop();
+}
+
+TEST(Kestrelview, HelpVersionAndUsageErrors) {
+    const auto help = runProcess(kProgram, {"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("--output FILE"), std::string::npos);
+    EXPECT_NE(help.out.find("800x600"), std::string::npos);
+
+    const auto version = runProcess(kProgram, {"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out.rfind("kestrelview ", 0), 0u) << version.out;
+
+    const auto usage = runProcess(kProgram, {"--level", "5", kSphere});
+    EXPECT_EQ(usage.exitCode, 2);
+    EXPECT_EQ(lineCount(usage.err), 1) << usage.err;
+}
+
+}  // namespace
+}  // namespace kestrel

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+#include <spng.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "tests/imaging/imaging_test_support.h"
+#include "viewer/imaging/codecs/image_codec.h"
+
+namespace kestrel {
+namespace {
+
+using test::decodeFailure;
+using test::decodeOk;
+
+// Writes a PNG of any colour type straight from its stored samples (16-bit
+// samples in host order), with an optional palette and tRNS chunk.
+std::vector<uint8_t> pngFile(spng_ihdr ihdr, const void* samples, size_t size,
+                             const std::vector<uint8_t>& palette = {},
+                             const std::vector<uint8_t>& alphas = {}) {
+    std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> ctx(spng_ctx_new(SPNG_CTX_ENCODER),
+                                                            spng_ctx_free);
+    spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
+    EXPECT_EQ(spng_set_ihdr(ctx.get(), &ihdr), 0);
+    if (!palette.empty()) {
+        spng_plte plte{};
+        plte.n_entries = static_cast<uint32_t>(palette.size() / 3);
+        for (uint32_t i = 0; i < plte.n_entries; ++i) {
+            plte.entries[i] = {palette[3 * i], palette[3 * i + 1], palette[3 * i + 2], 255};
+        }
+        EXPECT_EQ(spng_set_plte(ctx.get(), &plte), 0);
+    }
+    if (!alphas.empty()) {
+        spng_trns trns{};
+        trns.n_type3_entries = static_cast<uint32_t>(alphas.size());
+        std::copy(alphas.begin(), alphas.end(), trns.type3_alpha);
+        EXPECT_EQ(spng_set_trns(ctx.get(), &trns), 0);
+    }
+    EXPECT_EQ(spng_encode_image(ctx.get(), samples, size, SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE), 0);
+    size_t length = 0;
+    int error = 0;
+    std::unique_ptr<uint8_t, decltype(&std::free)> buffer(
+        static_cast<uint8_t*>(spng_get_png_buffer(ctx.get(), &length, &error)), std::free);
+    return {buffer.get(), buffer.get() + length};
+}
+
+spng_ihdr header(uint32_t width, uint32_t height, uint8_t colorType, uint8_t bitDepth,
+                 uint8_t interlace = 0) {
+    spng_ihdr ihdr{};
+    ihdr.width = width;
+    ihdr.height = height;
+    ihdr.color_type = colorType;
+    ihdr.bit_depth = bitDepth;
+    ihdr.interlace_method = interlace;
+    return ihdr;
+}
+
+uint32_t crc32Of(const uint8_t* data, size_t size) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+    }
+    return ~crc;
+}
+
+void putBe32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        bytes[at + i] = static_cast<uint8_t>(value >> (24 - 8 * i));
+    }
+}
+
+// The file with the size in its header changed and the header's CRC mended.
+std::vector<uint8_t> withHeaderSize(std::vector<uint8_t> png, uint32_t width, uint32_t height) {
+    putBe32(png, 16, width);
+    putBe32(png, 20, height);
+    putBe32(png, 29, crc32Of(png.data() + 12, 17));
+    return png;
+}
+
+TEST(PngCodec, EveryColourTypeBecomesPixelWords) {
+    const uint8_t rgba[] = {10, 20, 30, 0, 40, 50, 60, 128};
+    const uint8_t grey[] = {77, 200};
+    const uint8_t bits[] = {0x80};  // 1-bit grey: white, black
+    const uint16_t greyAlpha16[] = {0x1234, 0x0000, 0xFEDC, 0xFFFF};
+    const uint16_t rgb16[] = {0xABCD, 0x0100, 0xFFFF};
+    const uint8_t indices[] = {1, 0};
+    const std::vector<uint8_t> palette = {1, 2, 3, 4, 5, 6};
+
+    const struct {
+        const char* name;
+        std::vector<uint8_t> file;
+        std::vector<uint32_t> expected;
+    } cases[] = {
+        {"RGBA: alpha dropped, not blended",
+         pngFile(header(2, 1, SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, 8), rgba, sizeof rgba),
+         {0x1E140A, 0x3C3228}},
+        {"grey",
+         pngFile(header(2, 1, SPNG_COLOR_TYPE_GRAYSCALE, 8), grey, sizeof grey),
+         {0x4D4D4D, 0xC8C8C8}},
+        {"1-bit grey",
+         pngFile(header(2, 1, SPNG_COLOR_TYPE_GRAYSCALE, 1), bits, sizeof bits),
+         {0xFFFFFF, 0x000000}},
+        {"16-bit grey with alpha",
+         pngFile(header(2, 1, SPNG_COLOR_TYPE_GRAYSCALE_ALPHA, 16), greyAlpha16,
+                 sizeof greyAlpha16),
+         {0x121212, 0xFEFEFE}},
+        {"16-bit RGB",
+         pngFile(header(1, 1, SPNG_COLOR_TYPE_TRUECOLOR, 16), rgb16, sizeof rgb16),
+         {0xFF01AB}},
+        {"palette with transparency",
+         pngFile(header(2, 1, SPNG_COLOR_TYPE_INDEXED, 8), indices, sizeof indices, palette,
+                 {0, 0}),
+         {0x060504, 0x030201}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DecodedImage image = decodeOk(c.file);
+        EXPECT_EQ(image.width, static_cast<int32_t>(c.expected.size()));
+        EXPECT_EQ(image.height, 1);
+        EXPECT_EQ(image.pixels, c.expected);
+    }
+}
+
+TEST(PngCodec, WritesRgbThatReadsBackExactlyAlsoInterlaced) {
+    auto picture = test::gradientPicture(9, 7);
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(pngCodec().encode(picture, 9, 7, file).ok());
+    DecodedImage image = decodeOk(file);
+    EXPECT_EQ(image.width, 9);
+    EXPECT_EQ(image.height, 7);
+    EXPECT_EQ(image.pixels, picture);
+
+    std::vector<uint8_t> rgb;
+    for (uint32_t word : picture) {
+        rgb.insert(rgb.end(), {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8),
+                               static_cast<uint8_t>(word >> 16)});
+    }
+    auto interlaced =
+        pngFile(header(9, 7, SPNG_COLOR_TYPE_TRUECOLOR, 8, 1), rgb.data(), rgb.size());
+    EXPECT_EQ(decodeOk(interlaced).pixels, picture);
+}
+
+TEST(PngCodec, RefusesOversizedAndDamagedFiles) {
+    std::vector<uint8_t> small;
+    ASSERT_TRUE(pngCodec().encode(test::gradientPicture(4, 4), 4, 4, small).ok());
+    std::vector<uint8_t> badCrc = small;
+    badCrc[29] ^= 0xFF;
+
+    EXPECT_EQ(decodeFailure(withHeaderSize(small, 40000, 40000)),
+              "image too large (40000 x 40000)");
+    EXPECT_EQ(decodeFailure(withHeaderSize(small, 16000, 16000)),
+              "image too large (16000 x 16000)");
+    // Allowed in size, but a few dozen compressed bytes cannot hold 8192 x 8192
+    // pixels: refused before anything is allocated for them.
+    EXPECT_EQ(decodeFailure(withHeaderSize(small, 8192, 8192)), "truncated PNG data");
+    EXPECT_EQ(decodeFailure(withHeaderSize(small, 4, 8)), "truncated PNG data");  // rows run out
+    EXPECT_EQ(decodeFailure(withHeaderSize(small, 0, 4)).rfind("invalid PNG: ", 0), 0u);
+    EXPECT_EQ(decodeFailure(badCrc).rfind("invalid PNG: ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace kestrel

@@ -1,0 +1,302 @@
+// Drawing single meshes into a real Mesa off-screen context: the model
+// transform, the permanent rounding of `move`, textures and pick colours.
+
+#include "viewer/scene/mesh_draw.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+#include "tests/render/render_support.h"
+#include "viewer/scene/scene.h"
+#include "viewer/view/offscreen_render.h"
+
+namespace kestrel {
+namespace {
+
+using test::Picture;
+using test::Rgb;
+
+constexpr int kSize = 64;
+
+// A context of kSize x kSize with identity matrices, so a mesh's
+// coordinates are normalised device coordinates.
+class MeshDrawTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(view.makeCurrent(kSize, kSize, error)) << error;
+        gl().glClearColor(0, 0, 0, 0);
+        gl().glClear(GL_COLOR_BUFFER_BIT);
+        getDoublev = reinterpret_cast<decltype(&::glGetDoublev)>(
+            OsMesaContextFactory::instance().procAddress("glGetDoublev"));
+        isEnabled = reinterpret_cast<decltype(&::glIsEnabled)>(
+            OsMesaContextFactory::instance().procAddress("glIsEnabled"));
+        ASSERT_NE(getDoublev, nullptr);
+        ASSERT_NE(isEnabled, nullptr);
+    }
+
+    const GlApi& gl() { return view.gl(); }
+
+    std::array<double, 16> modelview() {
+        std::array<double, 16> m{};
+        getDoublev(GL_MODELVIEW_MATRIX, m.data());
+        return m;
+    }
+
+    Picture picture() { return {kSize, kSize, view.readPixels()}; }
+
+    Mesh& addMesh() { return *scene.findMesh(scene.createMesh()); }
+
+    Scene scene;
+    OffscreenView view{scene};
+    decltype(&::glGetDoublev) getDoublev = nullptr;
+    decltype(&::glIsEnabled) isEnabled = nullptr;
+};
+
+// Two triangles covering the whole picture, facing the viewer; texture
+// coordinates put the image upright (t = 0 at the top).
+void makeScreenQuad(Mesh& mesh) {
+    mesh.allocateArrays(4, 6);
+    const Vec3 corners[4] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    const Vec2 coords[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    for (int i = 0; i < 4; ++i) {
+        mesh.setVertex(i, corners[i]);
+        mesh.setNormal(i, {0, 0, 1});
+        mesh.setTexCoord(i, coords[i]);
+    }
+    mesh.indices = {0, 1, 2, 0, 2, 3};
+    mesh.kind = MeshKind::Sculpt;
+}
+
+// Column-major product a * b.
+std::array<double, 16> multiply(const std::array<double, 16>& a, const std::array<double, 16>& b) {
+    std::array<double, 16> r{};
+    for (int col = 0; col < 4; ++col) {
+        for (int row = 0; row < 4; ++row) {
+            for (int k = 0; k < 4; ++k) {
+                r[col * 4 + row] += a[k * 4 + row] * b[col * 4 + k];
+            }
+        }
+    }
+    return r;
+}
+
+std::array<double, 16> translation(double x, double y, double z) {
+    return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1};
+}
+
+std::array<double, 16> scaling(double x, double y, double z) {
+    return {x, 0, 0, 0, 0, y, 0, 0, 0, 0, z, 0, 0, 0, 0, 1};
+}
+
+// Right-handed rotation by `degrees` about coordinate axis 0 (X), 1 (Y) or 2 (Z).
+std::array<double, 16> rotation(int axis, double degrees) {
+    const double c = std::cos(degrees * std::numbers::pi / 180);
+    const double s = std::sin(degrees * std::numbers::pi / 180);
+    const int a = (axis + 1) % 3;
+    const int b = (axis + 2) % 3;
+    std::array<double, 16> m = scaling(1, 1, 1);
+    m[a * 4 + a] = c;
+    m[a * 4 + b] = s;
+    m[b * 4 + a] = -s;
+    m[b * 4 + b] = c;
+    return m;
+}
+
+TEST_F(MeshDrawTest, ModelTransformRoundsMoveThenTurnsAboutXYZAndScales) {
+    struct Case {
+        Vec3 move, rotate, scale, peerScale;
+        Vec3 roundedMove;
+        Vec3 drawnScale;
+    };
+    const Case cases[] = {
+        {{0.126f, -0.004f, 1.0f}, {}, {1, 1, 1}, {1, 1, 1}, {0.12f, -0.01f, 1.0f}, {1, 1, 1}},
+        {{2.345f, 0, -0.5f}, {}, {1, 1, 1}, {1, 1, 1}, {2.34f, 0, -0.5f}, {1, 1, 1}},
+        {{0, 0, 0}, {}, {2, 1, 1}, {1.5f, 1, 0.5f}, {0, 0, 0}, {3, 1, 0.5f}},
+        {{0.3f, 0.2f, 0.1f}, {30, 45, 60}, {1, 2, 3}, {1, 1, 1}, {0.3f, 0.2f, 0.1f}, {1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "move " << c.move.x << ", " << c.move.y << ", " << c.move.z);
+        Mesh& mesh = addMesh();
+        makeScreenQuad(mesh);
+        mesh.move = c.move;
+        mesh.rotate = c.rotate;
+        mesh.scale = c.scale;
+        mesh.peerScale = c.peerScale;
+        gl().glMatrixMode(GL_MODELVIEW);
+        gl().glLoadIdentity();
+
+        EXPECT_EQ(draw(mesh, scene, gl()), 1);
+
+        EXPECT_EQ(mesh.move, c.roundedMove);
+        auto expected = translation(c.roundedMove.x, c.roundedMove.y, c.roundedMove.z);
+        expected = multiply(expected, rotation(0, c.rotate.x));
+        expected = multiply(expected, rotation(1, c.rotate.y));
+        expected = multiply(expected, rotation(2, c.rotate.z));
+        expected = multiply(expected, scaling(c.drawnScale.x, c.drawnScale.y, c.drawnScale.z));
+        const auto actual = modelview();
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_NEAR(actual[static_cast<size_t>(i)], expected[static_cast<size_t>(i)], 1e-5)
+                << "element " << i;
+        }
+    }
+}
+
+TEST_F(MeshDrawTest, PickPassAppliesTheSameRoundedTransform) {
+    Mesh& mesh = addMesh();
+    makeScreenQuad(mesh);
+    mesh.move = {0.126f, -0.004f, 1.0f};
+    gl().glMatrixMode(GL_MODELVIEW);
+    gl().glLoadIdentity();
+    EXPECT_EQ(drawPickIds(mesh, scene, gl()), 1);
+    EXPECT_EQ(mesh.move, (Vec3{0.12f, -0.01f, 1.0f}));
+    EXPECT_NEAR(modelview()[12], 0.12, 1e-6);
+    EXPECT_NEAR(modelview()[13], -0.01, 1e-6);
+}
+
+TEST_F(MeshDrawTest, SkippedMeshesTouchNeitherGlStateNorMove) {
+    struct Case {
+        const char* what;
+        void (*spoil)(Mesh&);
+    };
+    const Case cases[] = {
+        {"hidden", [](Mesh& m) { m.drawFlags &= ~DrawVisible; }},
+        {"no vertices", [](Mesh& m) { m.freeArrays(); }},
+        {"index past the vertices", [](Mesh& m) { m.indices[4] = 4; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Mesh& mesh = addMesh();
+        makeScreenQuad(mesh);
+        mesh.move = {0.126f, 0, 0};
+        mesh.textureId = scene.createImage();
+        ImageBuffer& image = *scene.findImage(mesh.textureId);
+        image.allocatePixels(2, 2);
+        image.width = 2;
+        image.height = 2;
+        c.spoil(mesh);
+        gl().glMatrixMode(GL_MODELVIEW);
+        gl().glLoadIdentity();
+
+        EXPECT_EQ(draw(mesh, scene, gl()), 0);
+        EXPECT_EQ(drawPickIds(mesh, scene, gl()), 0);
+
+        EXPECT_EQ(mesh.move.x, 0.126f);
+        EXPECT_EQ(modelview(), translation(0, 0, 0));
+        EXPECT_FALSE(isEnabled(GL_TEXTURE_2D));
+        EXPECT_FALSE(isEnabled(GL_COLOR_MATERIAL));
+        EXPECT_TRUE(picture().isBlack(kSize / 2, kSize / 2));
+    }
+}
+
+// A 300 x 200 image in four quadrants, red | green over blue | white.
+void fillQuadrants(ImageBuffer& image) {
+    image.width = 300;
+    image.height = 200;
+    image.allocatePixels(300, 200);
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 300; ++x) {
+            const uint32_t word =
+                y < 100 ? (x < 150 ? 0x0000FFu : 0x00FF00u) : (x < 150 ? 0xFF0000u : 0xFFFFFFu);
+            image.pixels[static_cast<size_t>(y * 300 + x)] = word;
+        }
+    }
+}
+
+TEST_F(MeshDrawTest, TextureIsUploadedAtItsOwnSizeRowsTopFirst) {
+    Mesh& mesh = addMesh();
+    makeScreenQuad(mesh);
+    mesh.drawFlags &= ~DrawNoTexture;
+    mesh.textureId = scene.createImage();
+    fillQuadrants(*scene.findImage(mesh.textureId));
+
+    EXPECT_EQ(draw(mesh, scene, gl()), 1);
+
+    const Picture p = picture();
+    EXPECT_EQ(p.at(16, 16), (Rgb{255, 0, 0}));
+    EXPECT_EQ(p.at(48, 16), (Rgb{0, 255, 0}));
+    EXPECT_EQ(p.at(16, 48), (Rgb{0, 0, 255}));
+    EXPECT_EQ(p.at(48, 48), (Rgb{255, 255, 255}));
+    // The texture object lived for this draw only; texturing stays switched on.
+    EXPECT_TRUE(isEnabled(GL_TEXTURE_2D));
+}
+
+TEST_F(MeshDrawTest, MeshesWithoutUsableTextureDrawInThePlainColour) {
+    struct Case {
+        const char* what;
+        void (*prepare)(Mesh&, Scene&);
+    };
+    const Case cases[] = {
+        {"DrawNoTexture",
+         [](Mesh& m, Scene& s) {
+             m.textureId = s.createImage();
+             fillQuadrants(*s.findImage(m.textureId));
+             m.drawFlags |= DrawNoTexture;
+         }},
+        {"textureId -1", [](Mesh& m, Scene&) { m.textureId = -1; }},
+        {"textureId naming no image", [](Mesh& m, Scene&) { m.textureId = 9999; }},
+        {"image without pixels", [](Mesh& m, Scene& s) { m.textureId = s.createImage(); }},
+        {"image smaller than its stated size",
+         [](Mesh& m, Scene& s) {
+             m.textureId = s.createImage();
+             ImageBuffer& image = *s.findImage(m.textureId);
+             fillQuadrants(image);
+             image.height = 4000;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Mesh& mesh = addMesh();
+        makeScreenQuad(mesh);
+        c.prepare(mesh, scene);
+        gl().glColor3f(0.2f, 0.4f, 0.6f);
+        gl().glMatrixMode(GL_MODELVIEW);
+        gl().glLoadIdentity();
+
+        EXPECT_EQ(draw(mesh, scene, gl()), 1);
+
+        EXPECT_EQ(picture().at(16, 16), (Rgb{51, 102, 153}));
+        EXPECT_FALSE(isEnabled(GL_TEXTURE_2D));
+    }
+}
+
+TEST(PickColorTest, EncodesListIndexAndTriangleNumber) {
+    struct Case {
+        int32_t meshIndex, triangle;
+        Rgb expected;
+    };
+    const Case cases[] = {
+        {2, 300, {3, 44, 1}},          {0, 0, {1, 0, 0}},       {-1, 5, {0, 5, 0}},
+        {254, 65535, {255, 255, 255}}, {255, 65536, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const PickColor color = pickColor(c.meshIndex, c.triangle);
+        EXPECT_EQ((Rgb{color.red, color.green, color.blue}), c.expected)
+            << c.meshIndex << ", " << c.triangle;
+    }
+}
+
+TEST_F(MeshDrawTest, PickIdsColourEachTriangleByListIndexAndNumber) {
+    // List index 2; triangles 0 to 299 have no area, 300 and 301 fill the picture.
+    addMesh();
+    addMesh();
+    Mesh& mesh = addMesh();
+    makeScreenQuad(mesh);
+    mesh.indices.assign(900, 0);
+    mesh.indices.insert(mesh.indices.end(), {0, 1, 2, 0, 2, 3});
+    mesh.drawFlags |= DrawNoTexture;
+    gl().glMatrixMode(GL_MODELVIEW);
+    gl().glLoadIdentity();
+
+    EXPECT_EQ(drawPickIds(mesh, scene, gl()), 1);
+
+    const Picture p = picture();
+    EXPECT_EQ(p.at(kSize - 4, 4 + 8), (Rgb{3, 44, 1})) << "lower-right triangle 300";
+    EXPECT_EQ(p.at(4, kSize - 4 - 8), (Rgb{3, 45, 1})) << "upper-left triangle 301";
+}
+
+}  // namespace
+}  // namespace kestrel

@@ -1,0 +1,193 @@
+// PNG through libspng, with image and chunk limits. Every colour type and
+// bit depth is decoded to RGBA8 straight into the pixel words; the alpha
+// byte (and tRNS) is then dropped. Writes RGB8.
+
+#include <spng.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include "viewer/imaging/codecs/byte_io.h"
+#include "viewer/imaging/codecs/image_codec.h"
+
+namespace kestrel {
+namespace {
+
+constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+// IEND: zero length, type, CRC.
+constexpr uint8_t kEndChunk[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+// Ancillary chunks (text, ICC profiles) may inflate to at most this much.
+constexpr size_t kChunkCacheLimit = size_t{32} << 20;
+constexpr size_t kChunkSizeLimit = size_t{256} << 20;
+// Deflate cannot expand data by more than about 1032 : 1.
+constexpr int64_t kMaxInflateRatio = 1032;
+
+struct ContextDeleter {
+    void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
+};
+using Context = std::unique_ptr<spng_ctx, ContextDeleter>;
+
+struct MallocDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+
+unsigned channelsOf(uint8_t colorType) {
+    switch (colorType) {
+        case SPNG_COLOR_TYPE_TRUECOLOR:
+            return 3;
+        case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA:
+            return 2;
+        case SPNG_COLOR_TYPE_TRUECOLOR_ALPHA:
+            return 4;
+        default:
+            return 1;
+    }
+}
+
+CodecStatus spngFailure(int error) {
+    switch (error) {
+        case SPNG_EOF:
+        case SPNG_IO_EOF:
+        case SPNG_EIDAT_TOO_SHORT:
+            return codecFailure("truncated PNG data");
+        case SPNG_EMEM:
+            return codecFailure("out of memory decoding PNG");
+        default:
+            return codecFailure(std::string("invalid PNG: ") + spng_strerror(error));
+    }
+}
+
+class PngCodec final : public ImageCodec {
+public:
+    std::string_view extension() const override { return "png"; }
+
+    bool sniff(std::span<const uint8_t> bytes) const override {
+        return bytes.size() >= sizeof kSignature &&
+               std::equal(std::begin(kSignature), std::end(kSignature), bytes.begin());
+    }
+
+    CodecStatus decode(std::span<const uint8_t> bytes, const DecodeLimits& limits,
+                       DecodedImage& out) const override {
+        out = {};
+        if (!sniff(bytes)) {
+            return codecFailure("not a PNG image");
+        }
+        Context ctx(spng_ctx_new(limits.verifyChecksums ? 0 : SPNG_CTX_IGNORE_ADLER32));
+        if (!ctx) {
+            return codecFailure("out of memory decoding PNG");
+        }
+        auto maxSide = static_cast<uint32_t>(limits.maxSide);
+        spng_set_image_limits(ctx.get(), maxSide, maxSide);
+        spng_set_chunk_limits(ctx.get(), kChunkSizeLimit, kChunkCacheLimit);
+        if (!limits.verifyChecksums) {
+            spng_set_crc_action(ctx.get(), SPNG_CRC_USE, SPNG_CRC_USE);
+        }
+        if (int error = spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size())) {
+            return spngFailure(error);
+        }
+        spng_ihdr ihdr{};
+        if (int error = spng_get_ihdr(ctx.get(), &ihdr)) {
+            if ((error == SPNG_EUSER_WIDTH || error == SPNG_EUSER_HEIGHT) && bytes.size() >= 24) {
+                // The header is there but too large; name its size.
+                return checkImageSize(readBe32(bytes, 16), readBe32(bytes, 20), limits);
+            }
+            return spngFailure(error);
+        }
+        int64_t width = ihdr.width;
+        int64_t height = ihdr.height;
+        if (CodecStatus status = checkImageSize(width, height, limits); !status.ok()) {
+            return status;
+        }
+        // The filtered rows cannot come from fewer compressed bytes than this.
+        int64_t leastRawBytes = (width * height * channelsOf(ihdr.color_type) * ihdr.bit_depth) / 8;
+        if (leastRawBytes / kMaxInflateRatio > static_cast<int64_t>(bytes.size())) {
+            return codecFailure("truncated PNG data");
+        }
+
+        size_t size = 0;
+        if (int error = spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &size)) {
+            return spngFailure(error);
+        }
+        DecodedImage image;
+        image.width = static_cast<int32_t>(width);
+        image.height = static_cast<int32_t>(height);
+        image.pixels.resize(static_cast<size_t>(width * height));
+        if (size != image.pixels.size() * 4) {
+            return codecFailure("invalid PNG: unexpected decoded size");
+        }
+        if (int error =
+                spng_decode_image(ctx.get(), image.pixels.data(), size, SPNG_FMT_RGBA8, 0)) {
+            return spngFailure(error);
+        }
+        // Read on to the end chunk: a file cut after its image data is still
+        // a cut file. The library does not miss the end chunk's CRC, so look
+        // for the whole chunk, whose bytes never vary.
+        if (int error = spng_decode_chunks(ctx.get())) {
+            return spngFailure(error);
+        }
+        if (std::search(bytes.begin(), bytes.end(), std::begin(kEndChunk), std::end(kEndChunk)) ==
+            bytes.end()) {
+            return codecFailure("truncated PNG data");
+        }
+        // RGBA bytes in place to words, alpha dropped; independent of byte order.
+        auto* rgba = reinterpret_cast<const uint8_t*>(image.pixels.data());
+        for (size_t i = 0; i < image.pixels.size(); ++i) {
+            const uint8_t* p = rgba + 4 * i;
+            image.pixels[i] = pixelWord(p[0], p[1], p[2]);
+        }
+        out = std::move(image);
+        return {};
+    }
+
+    CodecStatus encode(std::span<const uint32_t> pixels, int32_t width, int32_t height,
+                       std::vector<uint8_t>& out) const override {
+        out.clear();
+        if (CodecStatus status = checkEncodeInput(pixels, width, height); !status.ok()) {
+            return status;
+        }
+        std::vector<uint8_t> rgb;
+        rgb.reserve(pixels.size() * 3);
+        for (uint32_t word : pixels) {
+            rgb.push_back(redOf(word));
+            rgb.push_back(greenOf(word));
+            rgb.push_back(blueOf(word));
+        }
+        Context ctx(spng_ctx_new(SPNG_CTX_ENCODER));
+        if (!ctx) {
+            return codecFailure("out of memory encoding PNG");
+        }
+        spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
+        spng_ihdr ihdr{};
+        ihdr.width = static_cast<uint32_t>(width);
+        ihdr.height = static_cast<uint32_t>(height);
+        ihdr.bit_depth = 8;
+        ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
+        if (int error = spng_set_ihdr(ctx.get(), &ihdr)) {
+            return codecFailure(std::string("PNG encoder: ") + spng_strerror(error));
+        }
+        if (int error = spng_encode_image(ctx.get(), rgb.data(), rgb.size(), SPNG_FMT_PNG,
+                                          SPNG_ENCODE_FINALIZE)) {
+            return codecFailure(std::string("PNG encoder: ") + spng_strerror(error));
+        }
+        size_t length = 0;
+        int error = 0;
+        std::unique_ptr<void, MallocDeleter> buffer(
+            spng_get_png_buffer(ctx.get(), &length, &error));
+        if (!buffer) {
+            return codecFailure(std::string("PNG encoder: ") + spng_strerror(error));
+        }
+        auto* begin = static_cast<const uint8_t*>(buffer.get());
+        out.assign(begin, begin + length);
+        return {};
+    }
+};
+
+}  // namespace
+
+const ImageCodec& pngCodec() {
+    static const PngCodec codec;
+    return codec;
+}
+
+}  // namespace kestrel

@@ -1,0 +1,179 @@
+#include "viewer/panel/obj_export.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <span>
+
+#include "shared/file_io.h"
+
+namespace kestrel {
+namespace {
+
+void appendFloat(std::string& out, float value) {
+    char buffer[32];
+    // Shortest text that reads back as the same float, whatever the locale.
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+void appendLine(std::string& out, const char* tag, std::initializer_list<float> values) {
+    out += tag;
+    for (float v : values) {
+        out += ' ';
+        appendFloat(out, v);
+    }
+    out += '\n';
+}
+
+// Material names may not hold spaces.
+std::string materialName(const Mesh& mesh) {
+    return "mesh_" + std::to_string(mesh.id);
+}
+
+// Drawing multiplies rotations about X, then Y, then Z onto the modelview,
+// so a vertex turns about Z first (row-vector order: Z, Y, X).
+Matrix4 rotationOf(const Mesh& mesh) {
+    const Matrix4 rz = matrixRotationAxis({0, 0, 1}, mesh.rotate.z * kDegreesToRadians);
+    const Matrix4 ry = matrixRotationAxis({0, 1, 0}, mesh.rotate.y * kDegreesToRadians);
+    const Matrix4 rx = matrixRotationAxis({1, 0, 0}, mesh.rotate.x * kDegreesToRadians);
+    return matrixMultiply(matrixMultiply(rz, ry), rx);
+}
+
+Vec3 drawnScale(const Mesh& mesh) {
+    return {mesh.scale.x * mesh.peerScale.x, mesh.scale.y * mesh.peerScale.y,
+            mesh.scale.z * mesh.peerScale.z};
+}
+
+Vec3 normalised(Vec3 v) {
+    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    if (!(length > 0) || !std::isfinite(length)) {
+        return {0, 0, 0};
+    }
+    return {v.x / length, v.y / length, v.z / length};
+}
+
+bool exportable(const Mesh& mesh) {
+    return mesh.kind == MeshKind::Sculpt && mesh.isVisible() && !mesh.vertices.empty() &&
+           mesh.normals.size() == mesh.vertices.size() &&
+           mesh.texCoords.size() == mesh.vertices.size() &&
+           std::all_of(mesh.indices.begin(), mesh.indices.end(),
+                       [&](uint32_t index) { return index < mesh.vertices.size(); });
+}
+
+void appendMaterial(std::string& mtl, const Scene& scene, const Mesh& mesh) {
+    mtl += "\nnewmtl " + materialName(mesh) + "\n";
+    // The grey the display pass gives the mesh, which the texture is modulated with.
+    const float grey = mesh.isSelected() ? 0.8f : 0.7f;
+    appendLine(mtl, "Kd", {grey, grey, grey});
+    const ImageBuffer* texture = mesh.textureId == -1 ? nullptr : scene.findImage(mesh.textureId);
+    if (texture && texture->source == ImageSource::File && !texture->path.empty()) {
+        // Absolute, since readers resolve relative names against the MTL's folder.
+        std::error_code ec;
+        auto path = std::filesystem::absolute(texture->path, ec);
+        mtl += "map_Kd " + (ec ? texture->path : path.string()) + "\n";
+    }
+}
+
+void appendMesh(std::string& obj, Mesh& mesh, int64_t firstVertex) {
+    roundMoveToHundredths(mesh);
+    const Vec3 s = drawnScale(mesh);
+    const Matrix4 rotation = rotationOf(mesh);
+    // Scaled first, then turned, then moved.
+    const Matrix4 model = matrixMultiply(matrixMultiply(matrixScaling(s.x, s.y, s.z), rotation),
+                                         matrixTranslation(mesh.move.x, mesh.move.y, mesh.move.z));
+    // Normals go through the inverse transpose of scale-then-rotate: divide by
+    // the scale, then rotate. The cofactors (sy sz, sx sz, sx sy) with the
+    // determinant's sign give that direction and stay defined for a zero scale.
+    const float det = s.x * s.y * s.z;
+    const float sign = det < 0 ? -1.0f : 1.0f;
+    const Vec3 cofactor{sign * s.y * s.z, sign * s.x * s.z, sign * s.x * s.y};
+
+    obj += "o " + mesh.name + "\n";
+    for (const Vec3& v : mesh.vertices) {
+        const Vec3 p = transformCoord(v, model);
+        appendLine(obj, "v", {p.x, p.y, p.z});
+    }
+    for (const Vec2& t : mesh.texCoords) {
+        // Our textures put picture row 0 at t = 0; OBJ readers put it at t = 1.
+        appendLine(obj, "vt", {t.s, 1.0f - t.t});
+    }
+    for (const Vec3& n : mesh.normals) {
+        const Vec3 scaled{n.x * cofactor.x, n.y * cofactor.y, n.z * cofactor.z};
+        const Vec3 r = normalised(transformCoord(scaled, rotation));
+        appendLine(obj, "vn", {r.x, r.y, r.z});
+    }
+    obj += "usemtl " + materialName(mesh) + "\n";
+    // Sculpt triangles turn clockwise seen from the side their normals face;
+    // OBJ readers take counter-clockwise as the front (and light back faces
+    // from behind), so the corners are written the other way round. A mirroring
+    // scale turns the winding over by itself.
+    const std::array<size_t, 3> corners =
+        det < 0 ? std::array<size_t, 3>{0, 1, 2} : std::array<size_t, 3>{0, 2, 1};
+    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        obj += 'f';
+        for (size_t k : corners) {
+            const std::string index = std::to_string(firstVertex + 1 + mesh.indices[i + k]);
+            obj += ' ' + index + '/' + index + '/' + index;
+        }
+        obj += '\n';
+    }
+}
+
+std::span<const uint8_t> bytesOf(const std::string& text) {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+}  // namespace
+
+void roundMoveToHundredths(Mesh& mesh) {
+    auto round = [](float v) {
+        return static_cast<float>(std::floor(double{v} * 100 + 0.00001) * 0.01);
+    };
+    mesh.move = {round(mesh.move.x), round(mesh.move.y), round(mesh.move.z)};
+}
+
+ObjText buildObjText(Scene& scene, const std::string& mtlFileName) {
+    ObjText text;
+    text.obj = "# Sculpt meshes exported by kestrelview\nmtllib " + mtlFileName + "\n";
+    text.mtl = "# Materials of the sculpt meshes exported by kestrelview\n";
+    int64_t vertexCount = 0;
+    for (int32_t i = 0; i < scene.meshCount(); ++i) {
+        Mesh& mesh = *scene.meshAt(i);
+        if (!exportable(mesh)) {
+            continue;
+        }
+        appendMesh(text.obj, mesh, vertexCount);
+        appendMaterial(text.mtl, scene, mesh);
+        vertexCount += mesh.vertexCount();
+    }
+    return text;
+}
+
+std::string mtlPathFor(const std::string& objPath) {
+    std::filesystem::path path(objPath);
+    std::string extension = path.extension().string();
+    for (char& c : extension) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    if (extension == ".obj") {
+        path.replace_extension(".mtl");
+        return path.string();
+    }
+    return objPath + ".mtl";
+}
+
+bool exportObj(Scene& scene, const std::string& objPath, std::string& error) {
+    const std::string mtlPath = mtlPathFor(objPath);
+    const ObjText text = buildObjText(scene, std::filesystem::path(mtlPath).filename().string());
+    // The materials first, so that a written OBJ never names a missing MTL.
+    return writeFileAtomically(mtlPath, bytesOf(text.mtl), error) &&
+           writeFileAtomically(objPath, bytesOf(text.obj), error);
+}
+
+}  // namespace kestrel

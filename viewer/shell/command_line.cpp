@@ -1,0 +1,154 @@
+#include "viewer/shell/command_line.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+namespace kestrel {
+namespace {
+
+std::string lowerAscii(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+bool endsWith(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+bool parseInt(const std::string& text, int32_t& value) {
+    const char* end = text.data() + text.size();
+    auto result = std::from_chars(text.data(), end, value);
+    return result.ec == std::errc() && result.ptr == end;
+}
+
+bool parseSize(const std::string& text, int32_t& width, int32_t& height) {
+    const auto x = text.find_first_of("xX");
+    return x != std::string::npos && parseInt(text.substr(0, x), width) &&
+           parseInt(text.substr(x + 1), height) && width >= 1 && height >= 1 &&
+           width <= kMaxOutputSide && height <= kMaxOutputSide;
+}
+
+// The picture formats --output writes, chosen like the image encoder does:
+// by the last three characters of the name.
+bool isPictureName(const std::string& path) {
+    const std::string lower = lowerAscii(path);
+    return endsWith(lower, "png") || endsWith(lower, "bmp") || endsWith(lower, "jpg") ||
+           endsWith(lower, "tga");
+}
+
+}  // namespace
+
+bool parseCommandLine(const std::vector<std::string>& args, CliOptions& options,
+                      std::string& error) {
+    bool optionsEnded = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            options.inputs.push_back({arg, endsWith(lowerAscii(arg), ".krv"), {}});
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+            continue;
+        }
+        if (arg == "--version") {
+            options.version = true;
+            continue;
+        }
+        // --name VALUE or --name=VALUE
+        std::string value;
+        bool hasValue = false;
+        if (auto eq = arg.find('='); eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg.resize(eq);
+            hasValue = true;
+        }
+        const bool takesValue = arg == "--output" || arg == "--export-obj" ||
+                                arg == "--save-project" || arg == "--size" || arg == "--level" ||
+                                arg == "--texture";
+        if (!takesValue) {
+            error = "unknown option '" + args[i] + "'";
+            return false;
+        }
+        if (!hasValue) {
+            if (i + 1 >= args.size()) {
+                error = "option '" + arg + "' needs a value";
+                return false;
+            }
+            value = args[++i];
+        }
+        if (value.empty()) {
+            error = "option '" + arg + "' needs a value";
+            return false;
+        }
+        if (arg == "--output") {
+            if (!isPictureName(value)) {
+                error = "--output: '" + value + "' does not end in .png, .bmp, .jpg or .tga";
+                return false;
+            }
+            options.outputPath = value;
+        } else if (arg == "--export-obj") {
+            options.objPath = value;
+        } else if (arg == "--save-project") {
+            options.projectPath = value;
+        } else if (arg == "--size") {
+            if (!parseSize(value, options.width, options.height)) {
+                error = "--size: '" + value + "' is not WIDTHxHEIGHT with sides from 1 to " +
+                        std::to_string(kMaxOutputSide);
+                return false;
+            }
+        } else if (arg == "--level") {
+            if (!parseInt(value, options.level) ||
+                (options.level != 33 && options.level != 17 && options.level != 9)) {
+                error = "--level: '" + value + "' is not 33, 17 or 9";
+                return false;
+            }
+        } else {  // --texture
+            if (options.inputs.empty() || options.inputs.back().isProject ||
+                !options.inputs.back().texture.empty()) {
+                error = "--texture '" + value + "' must follow a sculpt image";
+                return false;
+            }
+            options.inputs.back().texture = value;
+        }
+    }
+    return true;
+}
+
+std::string helpText() {
+    return "Usage: kestrelview [OPTION]... [INPUT [--texture TEX]]...\n"
+           "Show sculpt maps (images whose red, green and blue give a shape's X, Y and Z)\n"
+           "as meshes. Inputs are sculpt images (TGA, JPEG, BMP, PNG) and Kestrel projects\n"
+           "(.krv), read in order into one scene as if opened one by one in the viewer;\n"
+           "the last sculpt mesh ends up selected. Without an output option the viewer\n"
+           "window opens with that scene.\n"
+           "\n"
+           "  --output FILE        render the scene with the default camera into FILE\n"
+           "                       (.png; also .bmp, .jpg, .tga); needs no display\n"
+           "  --size WxH           size of the --output picture (default 800x600)\n"
+           "  --export-obj FILE    write the sculpt meshes as Wavefront OBJ, with their\n"
+           "                       materials in FILE's name ending in .mtl\n"
+           "  --save-project FILE  write the scene as a project file (.krv)\n"
+           "  --level N            vertices per side of the sculpt meshes: 33 (default),\n"
+           "                       17 or 9\n"
+           "  --texture TEX        after a sculpt image: the texture of its mesh\n"
+           "  --help               show this help and exit\n"
+           "  --version            show the version and exit\n"
+           "\n"
+           "Output files are written only when every input has been read, each replacing\n"
+           "any earlier file at once. Exit status: 0 on success, 1 when an input or output\n"
+           "file fails (one line on stderr names it), 2 for a wrong command line.\n";
+}
+
+std::string versionText() {
+    return std::string("kestrelview ") + KESTREL_VERSION + "\n";
+}
+
+}  // namespace kestrel

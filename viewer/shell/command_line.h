@@ -1,0 +1,46 @@
+#pragma once
+// The command line of kestrelview: inputs (sculpt images, each optionally
+// with a texture, and ".krv" projects) in order, and what to write.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kestrel {
+
+inline constexpr int32_t kDefaultOutputWidth = 800;
+inline constexpr int32_t kDefaultOutputHeight = 600;
+inline constexpr int32_t kMaxOutputSide = 8192;
+
+struct CliInput {
+    std::string path;
+    bool isProject = false;  // ".krv" in any case
+    std::string texture;     // empty: none
+};
+
+struct CliOptions {
+    std::vector<CliInput> inputs;
+    std::string outputPath;   // --output
+    std::string objPath;      // --export-obj
+    std::string projectPath;  // --save-project
+    int32_t width = kDefaultOutputWidth;
+    int32_t height = kDefaultOutputHeight;
+    int32_t level = 33;
+    bool help = false;
+    bool version = false;
+
+    // Without any output the viewer window opens.
+    bool headless() const {
+        return !outputPath.empty() || !objPath.empty() || !projectPath.empty();
+    }
+};
+
+// `args` without the program name. false with a one-line reason for a
+// usage error; `options` is then incomplete.
+bool parseCommandLine(const std::vector<std::string>& args, CliOptions& options,
+                      std::string& error);
+
+std::string helpText();
+std::string versionText();
+
+}  // namespace kestrel

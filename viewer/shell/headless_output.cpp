@@ -1,0 +1,71 @@
+#include "viewer/shell/headless_output.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <vector>
+
+#include "shared/file_io.h"
+#include "viewer/imaging/codecs/image_codec.h"
+#include "viewer/panel/obj_export.h"
+#include "viewer/view/camera.h"
+#include "viewer/view/offscreen_render.h"
+
+namespace kestrel {
+namespace {
+
+// The encoder for the path, chosen like saveImageFile: by the lower-cased
+// last three characters.
+const ImageCodec* codecForPath(const std::string& path) {
+    std::string extension = path.size() >= 3 ? path.substr(path.size() - 3) : path;
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return codecForExtension(extension);
+}
+
+bool renderPicture(Scene& scene, const CliOptions& options, std::vector<uint8_t>& file,
+                   std::string& error) {
+    const ImageCodec* codec = codecForPath(options.outputPath);
+    if (!codec) {
+        error = options.outputPath + ": no image format for this file name";
+        return false;
+    }
+    std::vector<uint8_t> rgba;
+    std::string reason;
+    if (!renderOffscreen(scene, Camera{}, options.width, options.height, false, rgba, reason)) {
+        error = options.outputPath + ": could not render the picture: " + reason;
+        return false;
+    }
+    std::vector<uint32_t> pixels(rgba.size() / 4);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        pixels[i] = uint32_t{rgba[4 * i]} | uint32_t{rgba[4 * i + 1]} << 8 |
+                    uint32_t{rgba[4 * i + 2]} << 16;
+    }
+    if (CodecStatus status = codec->encode(pixels, options.width, options.height, file);
+        !status.ok()) {
+        error = options.outputPath + ": " + status.reason;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool writeOutputs(PanelModel& model, const CliOptions& options, std::string& error) {
+    // Gathered before drawing rounds the meshes' move, so that the project
+    // is the same whichever other outputs are asked for.
+    const ProjectFile project = model.gatherProject();
+    std::vector<uint8_t> picture;
+    if (!options.outputPath.empty() && !renderPicture(model.scene(), options, picture, error)) {
+        return false;
+    }
+    if (!options.projectPath.empty() && !saveProjectFile(options.projectPath, project, error)) {
+        return false;
+    }
+    if (!options.objPath.empty() && !exportObj(model.scene(), options.objPath, error)) {
+        return false;
+    }
+    return options.outputPath.empty() || writeFileAtomically(options.outputPath, picture, error);
+}
+
+}  // namespace kestrel

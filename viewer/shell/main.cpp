@@ -1,0 +1,60 @@
+// kestrelview: the sculpt-map viewer, and its headless command line.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "viewer/panel/panel_model.h"
+#include "viewer/shell/command_line.h"
+#include "viewer/shell/headless_output.h"
+#include "viewer/shell/main_window.h"
+#include "viewer/shell/scene_assembly.h"
+
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+void printLine(const std::string& text) {
+    std::fprintf(stderr, "kestrelview: %s\n", text.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace kestrel;
+    CliOptions options;
+    std::string error;
+    if (!parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+        printLine(error + " (see kestrelview --help)");
+        return kExitUsage;
+    }
+    if (options.help) {
+        std::fputs(helpText().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::fputs(versionText().c_str(), stdout);
+        return 0;
+    }
+
+    Scene scene;
+    PanelModel model(scene);
+    std::vector<std::string> warnings;
+    const bool assembled = assembleScene(model, options, warnings, error);
+    for (const std::string& warning : warnings) {
+        printLine("warning: " + warning);
+    }
+    if (!assembled) {
+        printLine(error);
+        return kExitFailure;
+    }
+    if (!options.headless()) {
+        return runViewer(argv[0], scene);
+    }
+    if (!writeOutputs(model, options, error)) {
+        printLine(error);
+        return kExitFailure;
+    }
+    return 0;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Builds the scene the viewer holds after opening the command line's inputs
+// one by one: the axis marker first, then each sculpt image (and its
+// texture) or project in order, the last sculpt mesh selected after each.
+
+#include <string>
+#include <vector>
+
+#include "viewer/panel/panel_model.h"
+#include "viewer/shell/command_line.h"
+
+namespace kestrel {
+
+// Sets the level, creates the axis marker and reads the inputs. Stops at the
+// first input that cannot be read: false with one line naming the file and
+// the reason. Messages of inputs that were read (a project's member image
+// that is gone, a live-capture mesh) go to `warnings`, one line each.
+bool assembleScene(PanelModel& model, const CliOptions& options, std::vector<std::string>& warnings,
+                   std::string& error);
+
+}  // namespace kestrel

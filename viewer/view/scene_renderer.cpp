@@ -1,0 +1,195 @@
+#include "viewer/view/scene_renderer.h"
+
+#include <array>
+
+#include "platform/gl/glu.h"
+#include "viewer/scene/mesh_draw.h"
+#include "viewer/scene/scene.h"
+
+namespace kestrel {
+namespace {
+
+using MatrixD = std::array<double, 16>;
+
+MatrixD cameraRotation(const Camera& camera) {
+    const std::array<float, 16> single = rotationMatrixFromQuaternion(camera.orientation);
+    MatrixD widened{};
+    for (size_t i = 0; i < widened.size(); ++i) {
+        widened[i] = single[i];
+    }
+    return widened;
+}
+
+// Clear, depth test, culling, projection and viewport. False when the size
+// gives no picture.
+bool setUpFrame(const Camera& camera, const GlApi& gl, int32_t width, int32_t height) {
+    gl.glClearColor(0, 0, 0, 0);
+    gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (width <= 0 || height <= 0) {
+        return false;
+    }
+    gl.glDepthFunc(GL_LEQUAL);
+    gl.glEnable(GL_DEPTH_TEST);
+    gl.glEnable(GL_CULL_FACE);
+    gl.glCullFace(GL_BACK);
+    gl.glMatrixMode(GL_PROJECTION);
+    gl.glLoadIdentity();
+    gluPerspective(gl, 45.0, static_cast<double>(width) / static_cast<double>(height), 1.0, 100.0);
+    gluLookAt(gl, 0, camera.distance, 0, 0, 0, 0, 0, 0, 1);
+    gl.glViewport(0, 0, width, height);
+    return true;
+}
+
+// Pan and rotation go into the projection matrix: the modelview matrix
+// carries only each mesh's own transform.
+void applyCamera(const Camera& camera, const GlApi& gl, const MatrixD& rotation) {
+    gl.glTranslated(camera.pan.x, camera.pan.y, camera.pan.z);
+    gl.glMultMatrixd(rotation.data());
+}
+
+void setUpLight(const GlApi& gl) {
+    gl.glDisable(GL_LIGHTING);
+    gl.glEnable(GL_LIGHTING);
+    const GLfloat ambient[] = {0.6f, 0.6f, 0.6f, 1.0f};
+    const GLfloat diffuse[] = {0.8f, 0.8f, 0.8f, 1.0f};
+    const GLfloat specular[] = {0.9f, 0.9f, 0.9f, 1.0f};
+    const GLfloat position[] = {0.0f, 0.0f, 0.0f, 8000.0f};
+    gl.glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+    gl.glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+    gl.glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
+    gl.glEnable(GL_LIGHT0);
+    gl.glLightfv(GL_LIGHT0, GL_POSITION, position);
+}
+
+// 21 lines along X and 21 along Y in the plane z = 0, then the axis line
+// along Z. Drawn with the modelview matrix the previous frame left behind.
+// Colour material is switched on first: the lines are lit, and without it a
+// fresh context (first paint, after a resize, every headless picture) would
+// draw them in the default material's dark grey instead of their colours.
+void drawGridAndAxis(const GlApi& gl) {
+    gl.glEnable(GL_COLOR_MATERIAL);
+    gl.glLineWidth(0.5f);
+    gl.glColor3f(0.5f, 0.5f, 0.5f);
+    gl.glBegin(GL_LINES);
+    for (int32_t i = -10; i <= 10; ++i) {
+        const float v = static_cast<float>(i) * 0.1f;
+        gl.glVertex3f(-1, v, 0);
+        gl.glVertex3f(1, v, 0);
+        gl.glVertex3f(v, -1, 0);
+        gl.glVertex3f(v, 1, 0);
+    }
+    gl.glEnd();
+    gl.glLineWidth(1.0f);
+    gl.glColor3f(1.0f, 0.6f, 0.8f);
+    gl.glBegin(GL_LINES);
+    gl.glVertex3f(0, 0, -1);
+    gl.glVertex3f(0, 0, 1);
+    gl.glEnd();
+}
+
+void setDrawFlags(Mesh& mesh, bool withTexture) {
+    mesh.drawFlags = (mesh.drawFlags & ~kDrawModeMask) | GL_TRIANGLES;
+    if (withTexture) {
+        mesh.drawFlags &= ~DrawNoTexture;
+    } else {
+        mesh.drawFlags |= DrawNoTexture;
+    }
+}
+
+// Every visible sculpt mesh; returns where the marker goes: the anchor of
+// the (last) selected one, else the origin.
+Vec3 drawSculptPass(RenderMode mode, Scene& scene, const GlApi& gl) {
+    Vec3 markerPosition{0, 0, 0};
+    const int32_t count = scene.meshCount();
+    for (int32_t i = 0; i < count; ++i) {
+        gl.glMatrixMode(GL_MODELVIEW);
+        gl.glLoadIdentity();
+        Mesh& mesh = *scene.meshAt(i);
+        if (mesh.kind != MeshKind::Sculpt || !mesh.isVisible()) {
+            continue;
+        }
+        if (mode == RenderMode::Display) {
+            setDrawFlags(mesh, true);
+            gl.glEnable(GL_COLOR_MATERIAL);
+            const GLfloat grey = mesh.isSelected() ? 0.8f : 0.7f;
+            gl.glColor3f(grey, grey, grey);
+            draw(mesh, scene, gl);
+        } else {
+            setDrawFlags(mesh, false);
+            drawPickIds(mesh, scene, gl);
+        }
+        if (mesh.isSelected()) {
+            markerPosition = mesh.anchorWorldPosition();
+        }
+    }
+    return markerPosition;
+}
+
+// Every mesh that is not a sculpt mesh (the axis marker), placed at
+// markerPosition and grown with the camera distance beyond 3 so that it keeps
+// its size on screen.
+void drawMarkerPass(RenderMode mode, Scene& scene, const Camera& camera, const GlApi& gl,
+                    Vec3 markerPosition) {
+    Vec3 s{1, 1, 1};
+    const int32_t count = scene.meshCount();
+    for (int32_t i = 0; i < count; ++i) {
+        gl.glMatrixMode(GL_MODELVIEW);
+        gl.glLoadIdentity();
+        Mesh& mesh = *scene.meshAt(i);
+        if (mesh.kind == MeshKind::Sculpt) {
+            continue;
+        }
+        setDrawFlags(mesh, false);
+        mesh.move = markerPosition;
+        if (camera.distance > 3) {
+            const float grow = 1 / (3 / camera.distance);
+            s = {s.x * grow, s.y * grow, s.z * grow};
+        }
+        mesh.scale = s;
+        if (mode == RenderMode::Display) {
+            draw(mesh, scene, gl);
+        } else {
+            drawPickIds(mesh, scene, gl);
+        }
+    }
+}
+
+}  // namespace
+
+void renderDisplay(Scene& scene, const Camera& camera, const GlApi& gl, int32_t width,
+                   int32_t height) {
+    const MatrixD rotation = cameraRotation(camera);
+    if (!setUpFrame(camera, gl, width, height)) {
+        return;
+    }
+    setUpLight(gl);
+    applyCamera(camera, gl, rotation);
+    drawGridAndAxis(gl);
+    const Vec3 markerPosition = drawSculptPass(RenderMode::Display, scene, gl);
+    gl.glClear(GL_DEPTH_BUFFER_BIT);
+    drawMarkerPass(RenderMode::Display, scene, camera, gl, markerPosition);
+}
+
+void renderPick(Scene& scene, const Camera& camera, const GlApi& gl, int32_t width,
+                int32_t height) {
+    const MatrixD rotation = cameraRotation(camera);
+    if (!setUpFrame(camera, gl, width, height)) {
+        return;
+    }
+    gl.glDisable(GL_LIGHTING);
+    applyCamera(camera, gl, rotation);
+    const Vec3 markerPosition = drawSculptPass(RenderMode::Pick, scene, gl);
+    gl.glClear(GL_DEPTH_BUFFER_BIT);
+    drawMarkerPass(RenderMode::Pick, scene, camera, gl, markerPosition);
+}
+
+void renderScene(RenderMode mode, Scene& scene, const Camera& camera, const GlApi& gl,
+                 int32_t width, int32_t height) {
+    if (mode == RenderMode::Display) {
+        renderDisplay(scene, camera, gl, width, height);
+    } else {
+        renderPick(scene, camera, gl, width, height);
+    }
+}
+
+}  // namespace kestrel
