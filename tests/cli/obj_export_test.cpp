@@ -110,12 +110,12 @@ TEST_F(ObjExportTest, OneObjectPerVisibleMeshWithSharedIndices) {
     for (size_t f = 0; f < obj.faces.size(); ++f) {
         const size_t mesh = f / 128;
         const Mesh& source = mesh == 0 ? first : second;
-        // Written counter-clockwise: corners 0, 2, 1 of each triangle.
+        // Corners in the order the viewer draws them.
         const size_t t = (f % 128) * 3;
         const int offset = int(mesh * 81) + 1;
         EXPECT_EQ(obj.faces[f], (std::vector<int>{offset + int(source.indices[t]),
-                                                  offset + int(source.indices[t + 2]),
-                                                  offset + int(source.indices[t + 1])}));
+                                                  offset + int(source.indices[t + 1]),
+                                                  offset + int(source.indices[t + 2])}));
     }
 }
 
@@ -137,8 +137,9 @@ TEST_F(ObjExportTest, PositionsAndNormalsFollowTheDrawnTransform) {
         expectNear(obj.positions[i], {-v.y + 0.12f, 3 * v.x - 0.01f, 0.5f * v.z + 2.34f}, 1e-5f);
 
         const Vec3 n = original.normals[i];
-        // Inverse transpose: divided by the scale, then turned, then unit length.
-        Vec3 expected{-n.y, n.x / 3, n.z / 0.5f};
+        // Inverse transpose: divided by the scale, then turned, then unit
+        // length, and reversed to face the triangles' front side.
+        Vec3 expected{n.y, -n.x / 3, -n.z / 0.5f};
         const float length =
             std::sqrt(expected.x * expected.x + expected.y * expected.y + expected.z * expected.z);
         if (length > 0) {

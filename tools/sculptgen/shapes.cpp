@@ -37,9 +37,11 @@ Picture fill(int32_t width, int32_t height, const std::function<Point(double u, 
     return picture;
 }
 
-// Longitude runs clockwise seen from above so that the grid winds outwards.
+// Longitude runs counter-clockwise seen from above (north at the top of the
+// picture), so the grid's triangles turn counter-clockwise seen from outside:
+// the side the viewer draws.
 Point revolve(double u, Profile profile) {
-    double angle = -2.0 * kPi * u;
+    double angle = 2.0 * kPi * u;
     return {profile.radius * std::cos(angle), profile.radius * std::sin(angle), profile.z};
 }
 

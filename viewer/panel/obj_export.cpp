@@ -106,15 +106,16 @@ void appendMesh(std::string& obj, Mesh& mesh, int64_t firstVertex) {
     for (const Vec3& n : mesh.normals) {
         const Vec3 scaled{n.x * cofactor.x, n.y * cofactor.y, n.z * cofactor.z};
         const Vec3 r = normalised(transformCoord(scaled, rotation));
-        appendLine(obj, "vn", {r.x, r.y, r.z});
+        appendLine(obj, "vn", {-r.x, -r.y, -r.z});
     }
     obj += "usemtl " + materialName(mesh) + "\n";
-    // Sculpt triangles turn clockwise seen from the side their normals face;
-    // OBJ readers take counter-clockwise as the front (and light back faces
-    // from behind), so the corners are written the other way round. A mirroring
-    // scale turns the winding over by itself.
+    // The viewer lights sculpt meshes from the origin, inside the shape, so
+    // their normals point away from the counter-clockwise (front) side of the
+    // triangles. OBJ readers light the front side, so the normals are written
+    // reversed (above) and the corners keep the order the viewer draws; a
+    // mirroring scale turns the winding over by itself.
     const std::array<size_t, 3> corners =
-        det < 0 ? std::array<size_t, 3>{0, 1, 2} : std::array<size_t, 3>{0, 2, 1};
+        det < 0 ? std::array<size_t, 3>{0, 2, 1} : std::array<size_t, 3>{0, 1, 2};
     for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
         obj += 'f';
         for (size_t k : corners) {
