@@ -5,6 +5,8 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "platform/x11/x11_error_trap.h"
 
@@ -99,6 +101,30 @@ bool hasWmState(X11Display& display, WindowId window) {
     return readProperty(display, window, wmState, wmState, 2).format == 32;
 }
 
+// A window's place in the tree: its parent and its children, bottom of the
+// stacking order first; nullopt when the window is gone.
+struct TreeLinks {
+    WindowId parent = kNoWindow;
+    std::vector<WindowId> children;
+};
+
+std::optional<TreeLinks> queryTree(X11Display& display, WindowId window) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int n = 0;
+    X11ErrorTrap trap(display.get());
+    Status ok = XQueryTree(display.get(), window, &root, &parent, &children, &n);
+    XPtr<Window> owned(children);
+    if (ok == 0 || trap.failed()) {
+        return std::nullopt;
+    }
+    TreeLinks links;
+    links.parent = static_cast<WindowId>(parent);
+    links.children.assign(children, children + n);
+    return links;
+}
+
 // The window carrying WM_STATE at or below `window` (a reparenting window
 // manager's frame holds the application's window inside), or kNoWindow.
 WindowId clientInside(X11Display& display, WindowId window, int depth) {
@@ -108,18 +134,12 @@ WindowId clientInside(X11Display& display, WindowId window, int depth) {
     if (depth >= kMaxFrameDepth) {
         return kNoWindow;
     }
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int n = 0;
-    X11ErrorTrap trap(display.get());
-    Status ok = XQueryTree(display.get(), window, &root, &parent, &children, &n);
-    XPtr<Window> owned(children);
-    if (ok == 0 || trap.failed()) {
+    std::optional<TreeLinks> links = queryTree(display, window);
+    if (!links) {
         return kNoWindow;
     }
-    for (unsigned int i = n; i-- > 0;) {
-        WindowId found = clientInside(display, static_cast<WindowId>(children[i]), depth + 1);
+    for (auto child = links->children.rbegin(); child != links->children.rend(); ++child) {
+        WindowId found = clientInside(display, *child, depth + 1);
         if (found != kNoWindow) {
             return found;
         }
@@ -128,19 +148,13 @@ WindowId clientInside(X11Display& display, WindowId window, int depth) {
 }
 
 std::vector<WindowId> rootChildrenClients(X11Display& display, size_t limit) {
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int n = 0;
     std::vector<WindowId> list;
-    X11ErrorTrap trap(display.get());
-    Status ok = XQueryTree(display.get(), display.root(), &root, &parent, &children, &n);
-    XPtr<Window> owned(children);
-    if (ok == 0 || trap.failed()) {
+    std::optional<TreeLinks> links = queryTree(display, display.root());
+    if (!links) {
         return list;
     }
-    for (unsigned int i = 0; i < n && list.size() < limit; ++i) {
-        auto child = static_cast<WindowId>(children[i]);
+    for (size_t i = 0; i < links->children.size() && list.size() < limit; ++i) {
+        WindowId child = links->children[i];
         WindowId client = clientInside(display, child, 0);
         list.push_back(client != kNoWindow ? client : child);
     }
@@ -201,17 +215,8 @@ WindowId parentWindow(X11Display& display, WindowId window) {
     if (window == kNoWindow) {
         return kNoWindow;
     }
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int n = 0;
-    X11ErrorTrap trap(display.get());
-    Status ok = XQueryTree(display.get(), window, &root, &parent, &children, &n);
-    XPtr<Window> owned(children);
-    if (ok == 0 || trap.failed()) {
-        return kNoWindow;
-    }
-    return static_cast<WindowId>(parent);
+    std::optional<TreeLinks> links = queryTree(display, window);
+    return links ? links->parent : kNoWindow;
 }
 
 std::optional<TitledWindow> titledAncestor(X11Display& display, WindowId window) {

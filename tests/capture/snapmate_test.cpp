@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -299,8 +300,19 @@ TEST_F(SnapmateTest, UnwritableFileKeepsTheDialogOpen) {
     fs::remove(iniPath());
     movePointer(display(), message->rect.x + message->rect.width / 2,
                 message->rect.y + message->rect.height / 2);
-    pressKey(display(), kReturnKeysym);
-    ASSERT_TRUE(waitUntil([&] { return !findShownWindow(display(), "snapmate", dialog_); }));
+    // A freshly mapped box may not take keys yet: press again every second
+    // until it is gone.
+    auto lastPress = std::chrono::steady_clock::now() - 1s;
+    ASSERT_TRUE(waitUntil([&] {
+        if (!findShownWindow(display(), "snapmate", dialog_)) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() - lastPress >= 1s) {
+            pressKey(display(), kReturnKeysym);
+            lastPress = std::chrono::steady_clock::now();
+        }
+        return false;
+    }));
     clickDialog(kOkButton);
     expectCleanExit();
     TextureIniRecord record = writtenRecord();
