@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/dialogs/dialogs.h"
-#include "shared/file_io.h"
 #include "tests/cli/run_process.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "viewer/imaging/codecs/image_codec.h"
 #include "viewer/panel/panel_model.h"
@@ -21,6 +21,9 @@
 
 namespace kestrel {
 namespace {
+
+using test::fileBytes;
+using test::writeBytes;
 
 namespace fs = std::filesystem;
 using test::runProcess;
@@ -30,18 +33,6 @@ const std::string kExamples = KESTREL_EXAMPLES_DIR;
 const std::string kSphere = kExamples + "/sphere.png";
 const std::string kTorus = kExamples + "/torus.tga";
 const std::string kChecker = kExamples + "/checker_512.png";
-
-std::vector<uint8_t> fileBytes(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    std::string error;
-    EXPECT_TRUE(readFileBytes(path, uint64_t{1} << 30, bytes, error)) << error;
-    return bytes;
-}
-
-void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::string error;
-    ASSERT_TRUE(writeFileAtomically(path, bytes, error)) << error;
-}
 
 int lineCount(const std::string& text) {
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));

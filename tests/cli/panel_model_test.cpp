@@ -11,30 +11,21 @@
 #include <vector>
 
 #include "platform/dialogs/dialogs.h"
-#include "shared/file_io.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "viewer/scene/object_counter.h"
 
 namespace kestrel {
 namespace {
 
+using test::fileBytes;
+using test::writeBytes;
+
 const std::string kExamples = KESTREL_EXAMPLES_DIR;
 const std::string kSphere = kExamples + "/sphere.png";
 const std::string kTorus = kExamples + "/torus.tga";
 const std::string kCone = kExamples + "/cone.bmp";
 const std::string kChecker = kExamples + "/checker_512.png";
-
-std::vector<uint8_t> fileBytes(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    std::string error;
-    EXPECT_TRUE(readFileBytes(path, uint64_t{1} << 30, bytes, error)) << error;
-    return bytes;
-}
-
-void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::string error;
-    ASSERT_TRUE(writeFileAtomically(path, bytes, error)) << error;
-}
 
 // A peer item with a 64 x 64 picture whose red follows the column and green
 // the row (device order: blue in the low byte).

@@ -47,7 +47,7 @@ TEST_F(SaveImageFile, TheLowerCasedLastThreeCharactersChooseTheFormat) {
         if (c.magic.empty()) {
             EXPECT_FALSE(fs::exists(path));
         } else {
-            auto bytes = test::readBytes(path);
+            auto bytes = test::fileBytes(path);
             ASSERT_GE(bytes.size(), c.magic.size());
             EXPECT_TRUE(std::equal(c.magic.begin(), c.magic.end(), bytes.begin()));
         }
@@ -83,7 +83,7 @@ TEST_F(SaveImageFile, AFailedWriteIsReportedAndKeepsTheOldFile) {
     EXPECT_EQ(image.saveImageFile(existing), 0);
     ASSERT_EQ(dialogs.messages.size(), 3u);
     EXPECT_EQ(dialogs.messages[2].text, "D3DXCreateTextureFromFile error");
-    EXPECT_EQ(test::readBytes(existing), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(test::fileBytes(existing), (std::vector<uint8_t>{1, 2, 3}));
 }
 
 TEST_F(SaveImageFile, ReplacesAnExistingFileWhole) {

@@ -10,20 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_bytes.h"
 #include "viewer/imaging/codecs/image_codec.h"
 
 namespace kestrel::test {
-
-inline void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::vector<uint8_t> readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // A picture with a different colour at every pixel and smooth enough for
 // JPEG to keep close.

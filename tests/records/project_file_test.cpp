@@ -11,24 +11,17 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "viewer/panel/project_file.h"
 
 namespace kestrel {
 namespace {
 
+using test::fileBytes;
+using test::writeBytes;
+
 namespace fs = std::filesystem;
-
-std::vector<uint8_t> fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-}
 
 ProjectFile bigProject() {
     ProjectFile project;

@@ -8,21 +8,18 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace kestrel {
 namespace {
 
+using test::writeBytes;
+
 namespace fs = std::filesystem;
 
 uint32_t u32At(const std::array<uint8_t, kTextureIniSize>& b, size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
-}
-
-void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
 }
 
 TEST(TextureIni, FieldsAtTheirOffsets) {
