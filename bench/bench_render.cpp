@@ -7,9 +7,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 #include <string>
+#include <utility>
 
+#include "tools/sculptgen/shapes.h"
 #include "viewer/scene/scene.h"
 #include "viewer/scene/sculpt_builder.h"
 #include "viewer/view/offscreen_render.h"
@@ -21,43 +22,12 @@ using namespace kestrel;
 constexpr int32_t kWidth = 800;
 constexpr int32_t kHeight = 600;
 
-uint32_t encode(float coordinate) {
-    const float scaled = std::round((coordinate + 0.5f) * 256.0f);
-    return static_cast<uint32_t>(std::clamp(scaled, 0.0f, 255.0f));
-}
-
-// A 64 x 64 sphere sculpt map: columns round the equator, rows pole to pole.
-void fillSphere(ImageBuffer& image) {
-    constexpr int32_t side = 64;
-    image.width = side;
-    image.height = side;
-    image.allocatePixels(side, side);
-    const float pi = std::numbers::pi_v<float>;
-    for (int32_t row = 0; row < side; ++row) {
-        const float latitude = pi * static_cast<float>(row) / (side - 1);
-        for (int32_t col = 0; col < side; ++col) {
-            const float longitude = 2 * pi * static_cast<float>(col) / side;
-            const float x = 0.5f * std::sin(latitude) * std::cos(longitude);
-            const float y = 0.5f * std::sin(latitude) * std::sin(longitude);
-            const float z = 0.5f * std::cos(latitude);
-            image.pixels[static_cast<size_t>(row * side + col)] =
-                encode(x) | encode(y) << 8 | encode(z) << 16;
-        }
-    }
-}
-
-// A 512 x 512 checker of 32-pixel squares.
-void fillChecker(ImageBuffer& image) {
-    constexpr int32_t side = 512;
-    image.width = side;
-    image.height = side;
-    image.allocatePixels(side, side);
-    for (int32_t y = 0; y < side; ++y) {
-        for (int32_t x = 0; x < side; ++x) {
-            image.pixels[static_cast<size_t>(y * side + x)] =
-                ((x / 32 + y / 32) % 2) != 0 ? 0xFFFFFFu : 0x2040C0u;
-        }
-    }
+// A picture of the example generator ("sphere" sculpt map or "checker" texture).
+void fillShape(ImageBuffer& image, const char* shape, int32_t side) {
+    sculptgen::Picture picture = *sculptgen::makeShape(shape, side, side);
+    image.width = picture.width;
+    image.height = picture.height;
+    image.pixels = std::move(picture.pixels);
 }
 
 // The marker, then `count` textured spheres on a square grid in the plane
@@ -68,11 +38,11 @@ void fillScene(Scene& scene, int32_t count) {
     const float spacing = 1.6f / static_cast<float>(perRow);
     for (int32_t i = 0; i < count; ++i) {
         ImageBuffer& sculpt = *scene.findImage(scene.createImage());
-        fillSphere(sculpt);
+        fillShape(sculpt, "sphere", 64);
         Mesh& mesh = *scene.findMesh(scene.createMesh());
         buildFromSculpt(mesh, sculpt, 33);
         mesh.textureId = scene.createImage();
-        fillChecker(*scene.findImage(mesh.textureId));
+        fillShape(*scene.findImage(mesh.textureId), "checker", 512);
         const float column = static_cast<float>(i % perRow) - (perRow - 1) / 2.0f;
         const float row = static_cast<float>(i / perRow) - (perRow - 1) / 2.0f;
         mesh.move = {column * spacing, 0, row * spacing};

@@ -3,11 +3,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <numbers>
+#include <utility>
 #include <vector>
 
+#include "tools/sculptgen/shapes.h"
 #include "viewer/imaging/image_buffer.h"
 #include "viewer/scene/mesh.h"
 #include "viewer/scene/sculpt_builder.h"
@@ -16,28 +16,12 @@ namespace {
 
 using kestrel::ImageBuffer;
 
-uint32_t encode(float coordinate) {
-    const float scaled = std::round((coordinate + 0.5f) * 256.0f);
-    return static_cast<uint32_t>(std::clamp(scaled, 0.0f, 255.0f));
-}
-
-// Columns run round the equator, rows from the top pole to the bottom pole.
+// A sphere map drawn by the example generator.
 void fillSphere(ImageBuffer& image, int32_t side) {
-    image.width = side;
-    image.height = side;
-    image.allocatePixels(side, side);
-    const float pi = std::numbers::pi_v<float>;
-    for (int32_t row = 0; row < side; ++row) {
-        const float latitude = pi * static_cast<float>(row) / static_cast<float>(side - 1);
-        for (int32_t col = 0; col < side; ++col) {
-            const float longitude = 2 * pi * static_cast<float>(col) / static_cast<float>(side);
-            const float x = 0.5f * std::sin(latitude) * std::cos(longitude);
-            const float y = 0.5f * std::sin(latitude) * std::sin(longitude);
-            const float z = 0.5f * std::cos(latitude);
-            image.pixels[static_cast<size_t>(row) * static_cast<size_t>(side) +
-                         static_cast<size_t>(col)] = encode(x) | encode(y) << 8 | encode(z) << 16;
-        }
-    }
+    kestrel::sculptgen::Picture sphere = *kestrel::sculptgen::makeShape("sphere", side, side);
+    image.width = sphere.width;
+    image.height = sphere.height;
+    image.pixels = std::move(sphere.pixels);
 }
 
 double medianMicroseconds(const ImageBuffer& image, int32_t level, int runs) {

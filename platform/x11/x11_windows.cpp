@@ -161,9 +161,14 @@ std::vector<WindowId> rootChildrenClients(X11Display& display, size_t limit) {
     return list;
 }
 
-}  // namespace
+// Where the pointer is on the screen, and the child of `window` it is over
+// (None when over no child); nullopt when it is on another screen.
+struct PointerQuery {
+    PixelPoint screen;
+    Window child = None;
+};
 
-std::optional<PixelPoint> pointerPosition(X11Display& display) {
+std::optional<PointerQuery> queryPointer(X11Display& display, Window window) {
     Window root = 0;
     Window child = 0;
     int rootX = 0;
@@ -171,31 +176,34 @@ std::optional<PixelPoint> pointerPosition(X11Display& display) {
     int x = 0;
     int y = 0;
     unsigned int mask = 0;
-    if (!XQueryPointer(display.get(), display.root(), &root, &child, &rootX, &rootY, &x, &y,
-                       &mask)) {
+    if (!XQueryPointer(display.get(), window, &root, &child, &rootX, &rootY, &x, &y, &mask)) {
         return std::nullopt;
     }
-    return PixelPoint{rootX, rootY};
+    return PointerQuery{PixelPoint{rootX, rootY}, child};
+}
+
+}  // namespace
+
+std::optional<PixelPoint> pointerPosition(X11Display& display) {
+    std::optional<PointerQuery> pointer = queryPointer(display, display.root());
+    if (!pointer) {
+        return std::nullopt;
+    }
+    return pointer->screen;
 }
 
 WindowId windowAtPointer(X11Display& display) {
     X11ErrorTrap trap(display.get());
     Window window = display.root();
     for (int depth = 0; depth < kMaxTreeDepth; ++depth) {
-        Window root = 0;
-        Window child = 0;
-        int rootX = 0;
-        int rootY = 0;
-        int x = 0;
-        int y = 0;
-        unsigned int mask = 0;
-        if (!XQueryPointer(display.get(), window, &root, &child, &rootX, &rootY, &x, &y, &mask)) {
+        std::optional<PointerQuery> pointer = queryPointer(display, window);
+        if (!pointer) {
             return kNoWindow;
         }
-        if (child == None) {
+        if (pointer->child == None) {
             break;
         }
-        window = child;
+        window = pointer->child;
     }
     if (trap.failed() || window == display.root()) {
         return kNoWindow;

@@ -3,7 +3,8 @@
 // X, Y and Z of one surface point, as value / 256 - 0.5. Column u runs once
 // around the shape (the right edge meets the left one), row v from the top
 // pole (row 0) to the bottom pole, the way the viewer stitches a map into a
-// closed surface; the winding makes the viewer's normals point outwards.
+// closed surface, wound so that its triangles turn counter-clockwise seen
+// from outside (the side the viewer draws).
 
 #include <cstdint>
 #include <optional>
