@@ -81,7 +81,7 @@ void appendMaterial(std::string& mtl, const Scene& scene, const Mesh& mesh) {
 }
 
 void appendMesh(std::string& obj, Mesh& mesh, int64_t firstVertex) {
-    roundMoveToHundredths(mesh);
+    mesh.roundMoveToHundredths();
     const Vec3 s = drawnScale(mesh);
     const Matrix4 rotation = rotationOf(mesh);
     // Scaled first, then turned, then moved.
@@ -131,13 +131,6 @@ std::span<const uint8_t> bytesOf(const std::string& text) {
 }
 
 }  // namespace
-
-void roundMoveToHundredths(Mesh& mesh) {
-    auto round = [](float v) {
-        return static_cast<float>(std::floor(double{v} * 100 + 0.00001) * 0.01);
-    };
-    mesh.move = {round(mesh.move.x), round(mesh.move.y), round(mesh.move.z)};
-}
 
 ObjText buildObjText(Scene& scene, const std::string& mtlFileName) {
     ObjText text;

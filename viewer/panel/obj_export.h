@@ -11,10 +11,6 @@
 
 namespace kestrel {
 
-// The permanent rounding drawing applies to `move`: each component becomes
-// floor(v * 100 + 0.00001) * 0.01, formed in double and stored back.
-void roundMoveToHundredths(Mesh& mesh);
-
 struct ObjText {
     std::string obj;
     std::string mtl;

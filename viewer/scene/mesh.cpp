@@ -1,5 +1,7 @@
 #include "viewer/scene/mesh.h"
 
+#include <cmath>
+
 #include "viewer/scene/object_counter.h"
 
 namespace kestrel {
@@ -79,6 +81,13 @@ Vec3 Mesh::anchorWorldPosition() const {
     const Matrix4 scaling = matrixScaling(scale.x, scale.y, scale.z);
     const Matrix4 translation = matrixTranslation(move.x, move.y, move.z);
     return transformCoord(anchor, matrixMultiply(matrixMultiply(rotation, scaling), translation));
+}
+
+void Mesh::roundMoveToHundredths() {
+    auto round = [](float v) {
+        return static_cast<float>(std::floor(static_cast<double>(v) * 100.0 + 0.00001) * 0.01);
+    };
+    move = {round(move.x), round(move.y), round(move.z)};
 }
 
 }  // namespace kestrel

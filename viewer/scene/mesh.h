@@ -66,6 +66,11 @@ public:
     std::optional<Vec2> texCoord(int32_t index) const;
     bool setTexCoord(int32_t index, Vec2 value);
 
+    // Rounds each component of `move` down to hundredths (floor(v * 100 +
+    // 0.00001) / 100, in double precision), for good: drawing does this every
+    // time it places the mesh.
+    void roundMoveToHundredths();
+
     // `anchor` carried by rotation (yaw = rotate.y, pitch = rotate.x,
     // roll = rotate.z, degrees), then `scale`, then `move` (as stored).
     Vec3 anchorWorldPosition() const;

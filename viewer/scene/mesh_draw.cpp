@@ -1,7 +1,6 @@
 #include "viewer/scene/mesh_draw.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "viewer/scene/scene.h"
 
@@ -68,14 +67,9 @@ void drawAxisMarkerThirds(const Mesh& mesh, GLenum mode, const GlApi& gl) {
 
 }  // namespace
 
-float roundMoveComponent(float value) {
-    return static_cast<float>(std::floor(static_cast<double>(value) * 100.0 + 0.00001) * 0.01);
-}
-
 void applyModelTransform(Mesh& mesh, const GlApi& gl) {
     gl.glMatrixMode(GL_MODELVIEW);
-    mesh.move = {roundMoveComponent(mesh.move.x), roundMoveComponent(mesh.move.y),
-                 roundMoveComponent(mesh.move.z)};
+    mesh.roundMoveToHundredths();
     gl.glTranslatef(mesh.move.x, mesh.move.y, mesh.move.z);
     gl.glRotatef(mesh.rotate.x, 1, 0, 0);
     gl.glRotatef(mesh.rotate.y, 0, 1, 0);

@@ -14,9 +14,6 @@ namespace kestrel {
 
 class Scene;
 
-// floor(v * 100 + 0.00001) * 0.01 in double: `move` snaps down to steps of 0.01.
-float roundMoveComponent(float value);
-
 // Rounds `move` (permanently), then translate, rotate about X, Y, Z (degrees)
 // and scale by scale * peerScale, on the modelview matrix.
 void applyModelTransform(Mesh& mesh, const GlApi& gl);

@@ -1,12 +1,11 @@
 #include "viewer/shell/headless_output.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <vector>
 
 #include "shared/file_io.h"
 #include "viewer/imaging/codecs/image_codec.h"
+#include "viewer/imaging/file_extension.h"
 #include "viewer/panel/obj_export.h"
 #include "viewer/view/camera.h"
 #include "viewer/view/offscreen_render.h"
@@ -14,18 +13,10 @@
 namespace kestrel {
 namespace {
 
-// The encoder for the path, chosen like saveImageFile: by the lower-cased
-// last three characters.
-const ImageCodec* codecForPath(const std::string& path) {
-    std::string extension = path.size() >= 3 ? path.substr(path.size() - 3) : path;
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return codecForExtension(extension);
-}
-
 bool renderPicture(Scene& scene, const CliOptions& options, std::vector<uint8_t>& file,
                    std::string& error) {
-    const ImageCodec* codec = codecForPath(options.outputPath);
+    // The format follows the file name as for saved textures.
+    const ImageCodec* codec = codecForExtension(lastThreeLower(options.outputPath));
     if (!codec) {
         error = options.outputPath + ": no image format for this file name";
         return false;
