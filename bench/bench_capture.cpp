@@ -13,7 +13,7 @@
 
 #include "capture/detect_region.h"
 #include "platform/x11/x11_display.h"
-#include "platform/x11/x11_grabber.h"
+#include "platform/x11/x11_window_grabber.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ double millisecondsPer(Clock::duration total, int count) {
 // last copy (empty when the window could not be copied).
 std::vector<uint32_t> benchGrab(kestrel::X11Display& display, Window window, int width, int height,
                                 bool shm, int rounds) {
-    kestrel::WindowGrabber grabber(display, shm);
+    kestrel::X11WindowGrabber grabber(display, shm);
     std::vector<uint32_t> picture(static_cast<size_t>(width) * static_cast<size_t>(height));
     const kestrel::PixelRect area{0, 0, width, height};
     const char* method = shm ? "MIT-SHM" : "XGetImage";

@@ -15,7 +15,7 @@
 #include "capture/capture_rect.h"
 #include "capture/detect_region.h"
 #include "capture/picture_marks.h"
-#include "platform/x11/x11_grabber.h"
+#include "platform/x11/x11_window_grabber.h"
 #include "platform/x11/x11_windows.h"
 
 namespace kestrel {
@@ -71,7 +71,7 @@ private:
     void stopTimer(QTimer& timer);
 
     X11Display& display_;
-    WindowGrabber grabber_;
+    X11WindowGrabber grabber_;
     CaptureState state_ = CaptureState::Idle;
     std::vector<uint32_t> picture_;  // room for the whole desktop once picking started
     PixelRect pictureRect_;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/gl/gl_api.h"
-#include "viewer/view/context_list.h"
+#include "platform/gl/context_list.h"
 
 namespace kestrel {
 

@@ -6,7 +6,7 @@
 #include <QSurfaceFormat>
 
 #include "platform/gl/gl_api.h"
-#include "viewer/view/context_list.h"
+#include "platform/gl/context_list.h"
 
 class QOpenGLContext;
 

@@ -17,7 +17,7 @@
 #include "tests/support/temp_dir.h"
 #include "viewer/imaging/codecs/image_codec.h"
 #include "viewer/panel/panel_model.h"
-#include "viewer/scene/object_counter.h"
+#include "shared/object_counter.h"
 
 namespace kestrel {
 namespace {

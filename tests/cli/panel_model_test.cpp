@@ -13,7 +13,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
-#include "viewer/scene/object_counter.h"
+#include "shared/object_counter.h"
 
 namespace kestrel {
 namespace {

@@ -172,11 +172,11 @@ TEST_F(LoadImageFile, PeerExtensionInAnyCaseTakesThePeerPath) {
     EXPECT_EQ(image.path, "/nowhere/item.Drp");
 }
 
-class CountingGrabber : public WindowGrabber {
+class CountingGrabber : public CaptureSource {
 public:
-    int32_t result = 0;
+    GrabResult result = GrabResult::NoWindow;
     int calls = 0;
-    int32_t grabWindowImage(ImageBuffer&) override {
+    GrabResult grabWindowImage(ImageBuffer&) override {
         ++calls;
         return result;
     }
@@ -184,15 +184,14 @@ public:
 
 TEST_F(LoadImageFile, CaptureImageGrabsInsteadOfReading) {
     CountingGrabber grabber;
-    setWindowGrabber(&grabber);
     ImageBuffer image;
     image.source = ImageSource::WindowCapture;
+    image.captureSource = &grabber;
     image.pixels = {1, 2};
-    grabber.result = 2;  // minimised: counts as success, pixels kept
+    grabber.result = GrabResult::Minimised;  // counts as success, pixels kept
     EXPECT_TRUE(image.loadImageFile(std::string(KESTREL_EXAMPLES_DIR) + "/sphere.png"));
-    grabber.result = 0;
+    grabber.result = GrabResult::NoWindow;
     EXPECT_FALSE(image.loadImageFile(std::string(KESTREL_EXAMPLES_DIR) + "/sphere.png"));
-    setWindowGrabber(nullptr);
     EXPECT_EQ(grabber.calls, 2);
     EXPECT_EQ(image.pixels, (std::vector<uint32_t>{1, 2}));
     EXPECT_TRUE(dialogs.messages.empty());

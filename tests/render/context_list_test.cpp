@@ -1,7 +1,7 @@
 // The scene's context list with a factory that records its calls: ids, reuse
 // per size, replacement on a new size and the release order at scene end.
 
-#include "viewer/view/context_list.h"
+#include "platform/gl/context_list.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "viewer/scene/object_counter.h"
+#include "shared/object_counter.h"
 
 namespace kestrel {
 namespace {

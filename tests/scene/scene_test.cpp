@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "viewer/scene/object_counter.h"
+#include "shared/object_counter.h"
 
 namespace kestrel {
 namespace {

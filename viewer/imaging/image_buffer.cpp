@@ -2,14 +2,9 @@
 
 #include <algorithm>
 
-#include "viewer/scene/object_counter.h"
+#include "shared/object_counter.h"
 
 namespace kestrel {
-namespace {
-
-WindowGrabber* installedGrabber = nullptr;
-
-}  // namespace
 
 ImageBuffer::ImageBuffer() : id(takeObjectId()), name("tex " + std::to_string(id)) {}
 
@@ -51,7 +46,7 @@ int32_t ImageBuffer::copyPeerPixels() {
 int32_t ImageBuffer::refreshImage(const std::string& fromPath) {
     switch (source) {
         case ImageSource::WindowCapture:
-            return refreshCapture(*this);
+            return static_cast<int32_t>(refreshCapture(*this));
         case ImageSource::PeerImage:
             return copyPeerPixels();
         case ImageSource::File:
@@ -60,23 +55,21 @@ int32_t ImageBuffer::refreshImage(const std::string& fromPath) {
     return loadImageFile(fromPath) ? 1 : 0;
 }
 
-void setWindowGrabber(WindowGrabber* grabber) {
-    installedGrabber = grabber;
+GrabResult grabWindowImage(ImageBuffer& image) {
+    return image.captureSource ? image.captureSource->grabWindowImage(image)
+                               : GrabResult::NoWindow;
 }
 
-int32_t grabWindowImage(ImageBuffer& image) {
-    return installedGrabber ? installedGrabber->grabWindowImage(image) : 0;
-}
-
-int32_t refreshCapture(ImageBuffer& image) {
+GrabResult refreshCapture(ImageBuffer& image) {
     if (image.source != ImageSource::WindowCapture) {
-        return 0;
+        return GrabResult::NoWindow;
     }
-    int32_t result = grabWindowImage(image);
-    if (result == 0) {
+    GrabResult result = grabWindowImage(image);
+    if (result == GrabResult::NoWindow) {
         // The window is gone for good: keep the last pixels as a plain image.
         image.source = ImageSource::File;
         image.captureTarget.reset();
+        image.captureSource = nullptr;
     }
     return result;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "shared/geometry.h"
+
 namespace kestrel {
 
 enum class ImageSource : int32_t { File = 0, WindowCapture = 1, PeerImage = 2 };
@@ -16,10 +18,26 @@ enum class ImageSource : int32_t { File = 0, WindowCapture = 1, PeerImage = 2 };
 struct CaptureTarget {
     uint32_t window = 0;  // X11 window id, 0 for none
     std::string title;    // UTF-8; used to find the window again
-    int32_t x = 0;        // client coordinates of the region's top-left corner
-    int32_t y = 0;
-    int32_t width = 0;
-    int32_t height = 0;
+    Rect area;            // the region in the window's client coordinates
+};
+
+class ImageBuffer;
+
+// What a grab of a capture image's window found. The values are the ones the
+// capture flow has always reported (0..3).
+enum class GrabResult : int32_t {
+    NoWindow = 0,   // the window is gone
+    Grabbed = 1,    // the pixels were renewed
+    Minimised = 2,  // the window is minimised; the pixels are kept
+    Disabled = 3,   // the window takes no input; the pixels are kept
+};
+
+// Fills a capture image from its foreign window (the X11 layer in the viewer,
+// a scripted one in tests). Handed to each capture image; never owned by it.
+class CaptureSource {
+public:
+    virtual ~CaptureSource() = default;
+    virtual GrabResult grabWindowImage(ImageBuffer& image) = 0;
 };
 
 inline constexpr int32_t kPeerImageSide = 64;
@@ -42,6 +60,7 @@ public:
     int32_t width = 0;
     int32_t height = 0;
     std::unique_ptr<CaptureTarget> captureTarget;
+    CaptureSource* captureSource = nullptr;  // grabs for a WindowCapture image; not owned
     const uint32_t* peerPixels = nullptr;  // 64 x 64 device-order words of a peer record; not owned
     ImageSource source = ImageSource::File;
 
@@ -59,7 +78,8 @@ public:
     // 1 when the peer picture was copied, else 0.
     int32_t copyPeerPixels();
     // Renews the pixels from the image's own source; the result of the
-    // capture grab, of copyPeerPixels, or of loadImageFile (1/0).
+    // capture grab (as its 0..3 value), of copyPeerPixels, or of
+    // loadImageFile (1/0).
     int32_t refreshImage(const std::string& path);
 
     // Replaces the pixels by a bicubic resample of the new size; nothing
@@ -70,19 +90,11 @@ public:
     int32_t saveImageFile(const std::string& path) const;
 };
 
-// The live-capture side that fills an image from a foreign window; the viewer
-// installs the X11 one. Without one installed, grabbing finds no window.
-class WindowGrabber {
-public:
-    virtual ~WindowGrabber() = default;
-    // 1 grabbed, 2 window minimised, 3 window disabled, 0 no window.
-    virtual int32_t grabWindowImage(ImageBuffer& image) = 0;
-};
-
-void setWindowGrabber(WindowGrabber* grabber);  // not owned; nullptr removes
-int32_t grabWindowImage(ImageBuffer& image);
-// 0 unless the source is WindowCapture; else the grab's result, turning the
-// image into a File image without capture target when the window is gone.
-int32_t refreshCapture(ImageBuffer& image);
+// The image's capture source's grab; NoWindow without a source.
+GrabResult grabWindowImage(ImageBuffer& image);
+// NoWindow unless the source is WindowCapture; else the grab's result,
+// turning the image into a File image without capture target (and source)
+// when the window is gone.
+GrabResult refreshCapture(ImageBuffer& image);
 
 }  // namespace kestrel

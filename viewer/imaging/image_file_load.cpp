@@ -19,7 +19,7 @@ constexpr uint64_t kMaxImageFileBytes = uint64_t{512} << 20;
 
 bool ImageBuffer::loadImageFile(const std::string& givenPath) {
     if (source == ImageSource::WindowCapture) {
-        return grabWindowImage(*this) != 0;
+        return grabWindowImage(*this) != GrabResult::NoWindow;
     }
     const std::string newPath = givenPath;  // the argument may be this->path
     const std::string extension = lastThreeLower(newPath);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "viewer/peer/sync_data.h"
-#include "viewer/scene/math3d.h"
+#include "shared/math3d.h"
 
 namespace kestrel {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "viewer/scene/math3d.h"
+#include "shared/math3d.h"
 
 namespace kestrel {
 

@@ -9,7 +9,7 @@
 
 #include "viewer/imaging/image_buffer.h"
 #include "viewer/scene/mesh.h"
-#include "viewer/view/context_list.h"
+#include "platform/gl/context_list.h"
 
 namespace kestrel {
 

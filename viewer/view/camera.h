@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "viewer/scene/math3d.h"
+#include "shared/math3d.h"
 
 namespace kestrel {
 

@@ -16,13 +16,13 @@
 
 namespace kestrel {
 
-class WindowGrabber {
+class X11WindowGrabber {
 public:
     // `allowShm` false always uses XGetImage (for comparison in benchmarks).
-    explicit WindowGrabber(X11Display& display, bool allowShm = true);
-    ~WindowGrabber();
-    WindowGrabber(const WindowGrabber&) = delete;
-    WindowGrabber& operator=(const WindowGrabber&) = delete;
+    explicit X11WindowGrabber(X11Display& display, bool allowShm = true);
+    ~X11WindowGrabber();
+    X11WindowGrabber(const X11WindowGrabber&) = delete;
+    X11WindowGrabber& operator=(const X11WindowGrabber&) = delete;
 
     // Whether grabs go through shared memory.
     bool usesShm() const { return shared_ != nullptr; }

@@ -1,4 +1,4 @@
-#include "viewer/view/context_list.h"
+#include "platform/gl/context_list.h"
 
 namespace kestrel {
 

@@ -1,4 +1,4 @@
-#include "platform/x11/x11_grabber.h"
+#include "platform/x11/x11_window_grabber.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -72,7 +72,7 @@ void convertImage(XImage& image, const Visual& visual, uint32_t* out, size_t str
 
 // One MIT-SHM segment shared with the server (mode 0600), grown when a grab
 // needs more room and otherwise reused, with an image header over it.
-struct WindowGrabber::SharedImage {
+struct X11WindowGrabber::SharedImage {
     explicit SharedImage(Display* display) : display_(display) {}
     ~SharedImage() {
         dropImage();
@@ -167,15 +167,15 @@ private:
     XImage* image_ = nullptr;
 };
 
-WindowGrabber::WindowGrabber(X11Display& display, bool allowShm) : display_(display) {
+X11WindowGrabber::X11WindowGrabber(X11Display& display, bool allowShm) : display_(display) {
     if (allowShm && XShmQueryExtension(display_.get())) {
         shared_ = std::make_unique<SharedImage>(display_.get());
     }
 }
 
-WindowGrabber::~WindowGrabber() = default;
+X11WindowGrabber::~X11WindowGrabber() = default;
 
-bool WindowGrabber::grab(WindowId window, PixelRect area, std::span<uint32_t> out) {
+bool X11WindowGrabber::grab(WindowId window, PixelRect area, std::span<uint32_t> out) {
     if (window == kNoWindow || area.width < 0 || area.height < 0 ||
         out.size() < static_cast<size_t>(area.width) * static_cast<size_t>(area.height)) {
         return false;
@@ -226,7 +226,7 @@ bool WindowGrabber::grab(WindowId window, PixelRect area, std::span<uint32_t> ou
     return true;
 }
 
-std::optional<PixelRect> WindowGrabber::grabClientArea(WindowId window, std::span<uint32_t> out) {
+std::optional<PixelRect> X11WindowGrabber::grabClientArea(WindowId window, std::span<uint32_t> out) {
     std::optional<PixelRect> client = clientRect(display_, window);
     if (!client || client->width <= 0) {
         return std::nullopt;

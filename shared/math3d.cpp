@@ -1,4 +1,4 @@
-#include "viewer/scene/math3d.h"
+#include "shared/math3d.h"
 
 #include <cmath>
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/x11/x11_grabber.h"
+#include "platform/x11/x11_window_grabber.h"
 #include "tests/capture/x_server_test.h"
 
 namespace kestrel::test {
@@ -31,7 +31,7 @@ uint32_t at(const std::vector<uint32_t>& picture, int32_t stride, int x, int y) 
 TEST_P(X11GrabberTest, CopiesTheClientAreaInDeviceOrder) {
     TestWindow w = startTestWindow({"--pos", "100,50", "--size", "640x480", "--background",
                                     "3366CC", "--white", "100,80,200x150"});
-    WindowGrabber grabber(display(), shm());
+    X11WindowGrabber grabber(display(), shm());
     EXPECT_EQ(grabber.usesShm(), shm());
 
     std::vector<uint32_t> picture(kDesktopWords, 0xDEADBEEF);
@@ -67,7 +67,7 @@ TEST_P(X11GrabberTest, ChildWindowsShowInTheParentsPicture) {
     TestWindow w =
         startTestWindow({"--size", "640x480", "--background", "3366CC", "--child", "40,60,500x400",
                          "--child-background", "808080", "--white", "100,80,200x150"});
-    WindowGrabber grabber(display(), shm());
+    X11WindowGrabber grabber(display(), shm());
     std::vector<uint32_t> picture(kDesktopWords);
     ASSERT_TRUE(grabber.grabClientArea(w.window, picture));
     EXPECT_EQ(at(picture, 640, 10, 10), kBlue);
@@ -80,7 +80,7 @@ TEST_P(X11GrabberTest, ChildWindowsShowInTheParentsPicture) {
 TEST_P(X11GrabberTest, PartsOffScreenOrOutsideTheWindowAreBlack) {
     TestWindow w = startTestWindow(
         {"--pos", "-50,-40", "--size", "300x200", "--background", "3366CC", "--white", "0,0,0x0"});
-    WindowGrabber grabber(display(), shm());
+    X11WindowGrabber grabber(display(), shm());
     std::vector<uint32_t> picture(kDesktopWords, 0xDEADBEEF);
     ASSERT_TRUE(grabber.grabClientArea(w.window, picture));
     EXPECT_EQ(at(picture, 300, 0, 0), 0u);
@@ -100,7 +100,7 @@ TEST_P(X11GrabberTest, PartsOffScreenOrOutsideTheWindowAreBlack) {
 TEST_P(X11GrabberTest, RowsThatDoNotFitAreLeftOut) {
     TestWindow w =
         startTestWindow({"--size", "400x300", "--background", "3366CC", "--white", "0,0,0x0"});
-    WindowGrabber grabber(display(), shm());
+    X11WindowGrabber grabber(display(), shm());
     std::vector<uint32_t> picture(400 * 100 + 399, 0xDEADBEEF);
     std::optional<PixelRect> area = grabber.grabClientArea(w.window, picture);
     ASSERT_TRUE(area);
@@ -112,7 +112,7 @@ TEST_P(X11GrabberTest, RowsThatDoNotFitAreLeftOut) {
 
 TEST_P(X11GrabberTest, RefusesWhatItCannotRead) {
     TestWindow w = startTestWindow({"--size", "400x300"});
-    WindowGrabber grabber(display(), shm());
+    X11WindowGrabber grabber(display(), shm());
     std::vector<uint32_t> small(10 * 10 - 1);
     EXPECT_FALSE(grabber.grab(w.window, {0, 0, 10, 10}, small));
     EXPECT_FALSE(grabber.grab(kNoWindow, {0, 0, 1, 1}, small));
@@ -143,7 +143,7 @@ protected:
 TEST_P(X11GrabberDepth16Test, ConvertsToDeviceOrder) {
     TestWindow w =
         startTestWindow({"--size", "200x100", "--background", "FF0000", "--white", "10,10,20x20"});
-    WindowGrabber grabber(display(), shm());
+    X11WindowGrabber grabber(display(), shm());
     std::vector<uint32_t> picture(640 * 480);
     ASSERT_TRUE(grabber.grabClientArea(w.window, picture));
     EXPECT_EQ(at(picture, 200, 0, 0), 0xFF0000u);
