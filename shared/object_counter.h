@@ -13,6 +13,8 @@ inline int32_t& objectCounter() {
 }
 
 // Returns the current value and advances the counter.
-inline int32_t takeObjectId() { return objectCounter()++; }
+inline int32_t takeObjectId() {
+    return objectCounter()++;
+}
 
 }  // namespace kestrel

@@ -25,9 +25,13 @@ Dialogs* current = &defaultDialogs;
 
 }  // namespace
 
-Dialogs& dialogs() { return *current; }
+Dialogs& dialogs() {
+    return *current;
+}
 
-void setDialogs(Dialogs* d) { current = d ? d : &defaultDialogs; }
+void setDialogs(Dialogs* d) {
+    current = d ? d : &defaultDialogs;
+}
 
 void RecordingDialogs::showMessage(const std::string& text, const std::string& detail) {
     messages.push_back({text, detail});
@@ -43,8 +47,12 @@ bool RecordingDialogs::askYesNo(const std::string& text) {
     return answer;
 }
 
-ScopedDialogs::ScopedDialogs(Dialogs& d) : previous_(&dialogs()) { setDialogs(&d); }
+ScopedDialogs::ScopedDialogs(Dialogs& d) : previous_(&dialogs()) {
+    setDialogs(&d);
+}
 
-ScopedDialogs::~ScopedDialogs() { setDialogs(previous_); }
+ScopedDialogs::~ScopedDialogs() {
+    setDialogs(previous_);
+}
 
 }  // namespace kestrel

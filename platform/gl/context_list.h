@@ -46,8 +46,8 @@ public:
     // Makes the context for (id, width, height) current on `surface`,
     // creating it (new id from nextContextId, which starts at 1) or replacing
     // the entry of that id made for another size. Returns the id to keep.
-    int32_t activateContext(GlContextFactory& factory, GlSurface surface, int32_t id,
-                            int32_t width, int32_t height);
+    int32_t activateContext(GlContextFactory& factory, GlSurface surface, int32_t id, int32_t width,
+                            int32_t height);
 
     // Releases the current context, deletes every context in list order and
     // empties the list.

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/gl/gl_api.h"
 #include "platform/gl/context_list.h"
+#include "platform/gl/gl_api.h"
 
 namespace kestrel {
 

@@ -5,8 +5,8 @@
 
 #include <QSurfaceFormat>
 
-#include "platform/gl/gl_api.h"
 #include "platform/gl/context_list.h"
+#include "platform/gl/gl_api.h"
 
 class QOpenGLContext;
 

@@ -226,7 +226,8 @@ bool X11WindowGrabber::grab(WindowId window, PixelRect area, std::span<uint32_t>
     return true;
 }
 
-std::optional<PixelRect> X11WindowGrabber::grabClientArea(WindowId window, std::span<uint32_t> out) {
+std::optional<PixelRect> X11WindowGrabber::grabClientArea(WindowId window,
+                                                          std::span<uint32_t> out) {
     std::optional<PixelRect> client = clientRect(display_, window);
     if (!client || client->width <= 0) {
         return std::nullopt;

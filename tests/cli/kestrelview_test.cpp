@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "platform/dialogs/dialogs.h"
+#include "shared/object_counter.h"
 #include "tests/cli/run_process.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "viewer/imaging/codecs/image_codec.h"
 #include "viewer/panel/panel_model.h"
-#include "shared/object_counter.h"
 
 namespace kestrel {
 namespace {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "platform/dialogs/dialogs.h"
+#include "shared/object_counter.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
-#include "shared/object_counter.h"
 
 namespace kestrel {
 namespace {

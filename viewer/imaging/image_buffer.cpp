@@ -56,8 +56,7 @@ int32_t ImageBuffer::refreshImage(const std::string& fromPath) {
 }
 
 GrabResult grabWindowImage(ImageBuffer& image) {
-    return image.captureSource ? image.captureSource->grabWindowImage(image)
-                               : GrabResult::NoWindow;
+    return image.captureSource ? image.captureSource->grabWindowImage(image) : GrabResult::NoWindow;
 }
 
 GrabResult refreshCapture(ImageBuffer& image) {

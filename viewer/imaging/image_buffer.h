@@ -55,7 +55,7 @@ public:
 
     int32_t id;
     std::string name;
-    std::string path;             // where the pixels were last loaded from
+    std::string path;              // where the pixels were last loaded from
     std::vector<uint32_t> pixels;  // empty: no pixels
     int32_t width = 0;
     int32_t height = 0;

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "viewer/peer/sync_data.h"
 #include "shared/math3d.h"
+#include "viewer/peer/sync_data.h"
 
 namespace kestrel {
 

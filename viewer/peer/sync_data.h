@@ -33,9 +33,9 @@ static_assert(offsetof(SyncData, pixels) == 528);
 namespace shared_section {
 inline constexpr const char* kName = "/KRV_APP";
 inline constexpr size_t kSize = 40960;
-inline constexpr size_t kHandleSlot = 0;     // 4 bytes: a 32-bit window handle
-inline constexpr size_t kAckSlot = 4;        // 4 bytes: 1 when the viewer took an item
-inline constexpr size_t kSelectSlot = 8;     // 512 bytes: UTF-16 path of the selection
+inline constexpr size_t kHandleSlot = 0;  // 4 bytes: a 32-bit window handle
+inline constexpr size_t kAckSlot = 4;     // 4 bytes: 1 when the viewer took an item
+inline constexpr size_t kSelectSlot = 8;  // 512 bytes: UTF-16 path of the selection
 inline constexpr size_t kSelectSlotSize = 512;
 inline constexpr size_t kInboxSlot = 16912;  // one SyncData record
 static_assert(kInboxSlot + sizeof(SyncData) <= kSize);

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "platform/gl/context_list.h"
 #include "viewer/imaging/image_buffer.h"
 #include "viewer/scene/mesh.h"
-#include "platform/gl/context_list.h"
 
 namespace kestrel {
 
