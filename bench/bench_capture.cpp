@@ -52,7 +52,7 @@ std::vector<uint32_t> benchGrab(kestrel::X11Display& display, Window window, int
                                 bool shm, int rounds) {
     kestrel::X11WindowGrabber grabber(display, shm);
     std::vector<uint32_t> picture(static_cast<size_t>(width) * static_cast<size_t>(height));
-    const kestrel::PixelRect area{0, 0, width, height};
+    const kestrel::Rect area{0, 0, width, height};
     const char* method = shm ? "MIT-SHM" : "XGetImage";
     if (!grabber.grab(static_cast<kestrel::WindowId>(window), area, picture)) {
         std::printf("  %4d x %4d %-9s: could not copy the window\n", width, height, method);
@@ -91,7 +91,7 @@ int main() {
         std::printf("bench_capture: no X display; skipped\n");
         return 0;
     }
-    const kestrel::ScreenSize screen = display->screenSize();
+    const kestrel::Size screen = display->screenSize();
     std::printf("bench_capture: client-area copies on a %d x %d screen\n", screen.width,
                 screen.height);
     struct Size {

@@ -14,7 +14,7 @@ namespace kestrel {
 namespace {
 
 void applyPlacement(QWidget* widget, const ControlPlacement& placement) {
-    const CaptureRect& r = placement.rect;
+    const Rect& r = placement.rect;
     if (placement.shown || r.width > 0) {
         widget->setGeometry(r.x, r.y, r.width, r.height);
     }
@@ -68,7 +68,7 @@ void CaptureDialog::onOk() {
     TextureIniRecord record;
     record.title = frame_->title();
     record.window = frame_->window();
-    const CaptureRect& result = frame_->result();
+    const Rect& result = frame_->result();
     record.x = result.x;
     record.y = result.y;
     record.width = result.width;
@@ -86,8 +86,8 @@ void CaptureDialog::onOk() {
 }
 
 void CaptureDialog::place(LayoutMode mode) {
-    const ScreenSize desktop = display_.screenSize();
-    const CaptureRect outer = dialogRect(mode, desktop.width, desktop.height);
+    const Size desktop = display_.screenSize();
+    const Rect outer = dialogRect(mode, desktop.width, desktop.height);
     // The rectangle includes the window manager's frame, when there is one.
     const QSize frame = frameGeometry().size() - geometry().size();
     mode_ = mode;

@@ -45,7 +45,7 @@ void CaptureFrame::startPicking() {
     if (state_ != CaptureState::Idle && state_ != CaptureState::Found) {
         return;
     }
-    const ScreenSize desktop = display_.screenSize();
+    const Size desktop = display_.screenSize();
     picture_.assign(static_cast<size_t>(desktop.width) * static_cast<size_t>(desktop.height), 0);
     // The renewed picture holds no window yet, so hovering the window copied
     // in an earlier pick must copy it again.
@@ -77,7 +77,7 @@ bool CaptureFrame::grabClientArea(WindowId window) {
     if (window == lastGrabbed_) {
         return true;
     }
-    std::optional<PixelRect> area = grabber_.grabClientArea(window, picture_);
+    std::optional<Rect> area = grabber_.grabClientArea(window, picture_);
     if (!area) {
         // The failed copy may have overwritten part of the picture; whatever
         // was held before no longer counts.
@@ -114,14 +114,14 @@ void CaptureFrame::mouseReleaseEvent(QMouseEvent* event) {
 // A pick over a point without a titled window, or over one that vanishes
 // meanwhile, leaves the tool idle; the user can press "Capture" again.
 void CaptureFrame::finishPick() {
-    if (std::optional<PixelPoint> pointer = pointerPosition(display_)) {
+    if (std::optional<Point> pointer = pointerPosition(display_)) {
         cursor_ = *pointer;
     }
     std::optional<TitledWindow> found = titledWindowAtPointer(display_);
     if (!found || !grabClientArea(found->window)) {
         return;
     }
-    std::optional<PixelPoint> click = screenToClient(display_, window_, cursor_);
+    std::optional<Point> click = screenToClient(display_, window_, cursor_);
     if (!click) {
         return;
     }
@@ -183,7 +183,7 @@ void CaptureFrame::paintEvent(QPaintEvent*) {
     if (state_ == CaptureState::Picking) {
         painter.fillRect(rect(), kPickingBackground);
         if (!shownPicture_.isNull()) {
-            const CaptureRect target =
+            const Rect target =
                 fitPicture(shownPicture_.width(), shownPicture_.height(), width(), height());
             painter.drawImage(QRect(target.x, target.y, target.width, target.height),
                               shownPicture_);

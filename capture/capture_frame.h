@@ -12,11 +12,11 @@
 #include <span>
 #include <vector>
 
-#include "capture/capture_rect.h"
 #include "capture/detect_region.h"
 #include "capture/picture_marks.h"
 #include "platform/x11/x11_window_grabber.h"
 #include "platform/x11/x11_windows.h"
+#include "shared/geometry.h"
 
 namespace kestrel {
 
@@ -46,7 +46,7 @@ public:
     // What "O K" writes.
     const std::array<char16_t, 256>& title() const { return title_; }
     WindowId window() const { return window_; }
-    const CaptureRect& result() const { return result_; }
+    const Rect& result() const { return result_; }
 
     void setCorners(const std::array<CornerPreview*, 4>& corners) { corners_ = corners; }
     // Starts following the window under the pointer (from Idle or Found).
@@ -74,16 +74,16 @@ private:
     X11WindowGrabber grabber_;
     CaptureState state_ = CaptureState::Idle;
     std::vector<uint32_t> picture_;  // room for the whole desktop once picking started
-    PixelRect pictureRect_;
+    Rect pictureRect_;
     QImage shownPicture_;   // the picture as drawn while picking
     QImage markedPicture_;  // a copy with the region's marks, drawn once found
     WindowId window_ = kNoWindow;
     WindowId lastGrabbed_ = kNoWindow;
     std::array<char16_t, 256> title_{};
-    PixelPoint cursor_;
-    PixelPoint click_;
+    Point cursor_;
+    Point click_;
     RegionRect region_;
-    CaptureRect result_ = kInitialResult;
+    Rect result_ = kInitialResult;
     std::array<CornerPreview*, 4> corners_{};
     QTimer pickTimer_;
     QTimer detectTimer_;

@@ -35,7 +35,7 @@ DialogLayout layoutDialog(LayoutMode mode, int32_t width, int32_t height) {
     return l;
 }
 
-CaptureRect dialogRect(LayoutMode mode, int32_t desktopWidth, int32_t desktopHeight) {
+Rect dialogRect(LayoutMode mode, int32_t desktopWidth, int32_t desktopHeight) {
     if (mode == LayoutMode::Compact) {
         return {0, 0, desktopWidth / 5, desktopHeight / 5};
     }

@@ -6,14 +6,14 @@
 #include <array>
 #include <cstdint>
 
-#include "capture/capture_rect.h"
+#include "shared/geometry.h"
 
 namespace kestrel {
 
 enum class LayoutMode { Compact = 0, FullDesktop = 1 };
 
 struct ControlPlacement {
-    CaptureRect rect;
+    Rect rect;
     bool shown = false;  // shown and enabled, or hidden and disabled
 };
 
@@ -32,6 +32,6 @@ DialogLayout layoutDialog(LayoutMode mode, int32_t width, int32_t height);
 
 // The dialog's outer rectangle in a layout: a fifth of the desktop in each
 // direction at its top-left corner, or the whole desktop.
-CaptureRect dialogRect(LayoutMode mode, int32_t desktopWidth, int32_t desktopHeight);
+Rect dialogRect(LayoutMode mode, int32_t desktopWidth, int32_t desktopHeight);
 
 }  // namespace kestrel

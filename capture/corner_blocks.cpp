@@ -20,15 +20,15 @@ std::optional<Corner> cornerFromName(std::string_view name) {
     return std::nullopt;
 }
 
-CapturePoint cornerBlockOrigin(Corner corner, const CaptureRect& result, int32_t blockWidth,
-                               int32_t blockHeight) {
+Point cornerBlockOrigin(Corner corner, const Rect& result, int32_t blockWidth,
+                        int32_t blockHeight) {
     const bool right = corner == Corner::TopRight || corner == Corner::BottomRight;
     const bool bottom = corner == Corner::BottomLeft || corner == Corner::BottomRight;
     return {right ? result.x + result.width - blockWidth : result.x,
             bottom ? result.y + result.height - blockHeight : result.y};
 }
 
-CaptureRect magnifiedQuarter(Corner corner, int32_t blockWidth, int32_t blockHeight) {
+Rect magnifiedQuarter(Corner corner, int32_t blockWidth, int32_t blockHeight) {
     const bool right = corner == Corner::TopRight || corner == Corner::BottomRight;
     const bool bottom = corner == Corner::BottomLeft || corner == Corner::BottomRight;
     const int32_t x0 = right ? blockWidth * 3 / 4 : 0;
@@ -39,7 +39,7 @@ CaptureRect magnifiedQuarter(Corner corner, int32_t blockWidth, int32_t blockHei
 }
 
 std::vector<uint32_t> copyBlock(std::span<const uint32_t> picture, int32_t pictureWidth,
-                                int32_t pictureHeight, CapturePoint origin, int32_t blockWidth,
+                                int32_t pictureHeight, Point origin, int32_t blockWidth,
                                 int32_t blockHeight) {
     if (blockWidth <= 0 || blockHeight <= 0) {
         return {};

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "capture/capture_rect.h"
+#include "shared/geometry.h"
 
 namespace kestrel {
 
@@ -20,16 +20,15 @@ std::optional<Corner> cornerFromName(std::string_view name);
 
 // Top-left of the blockWidth x blockHeight block whose `corner` coincides
 // with that corner of `result` (x, y, width, height).
-CapturePoint cornerBlockOrigin(Corner corner, const CaptureRect& result, int32_t blockWidth,
-                               int32_t blockHeight);
+Point cornerBlockOrigin(Corner corner, const Rect& result, int32_t blockWidth, int32_t blockHeight);
 
 // The quarter of the block (in block coordinates) that lies at `corner`.
-CaptureRect magnifiedQuarter(Corner corner, int32_t blockWidth, int32_t blockHeight);
+Rect magnifiedQuarter(Corner corner, int32_t blockWidth, int32_t blockHeight);
 
 // blockWidth x blockHeight words of a picture of pictureWidth x
 // pictureHeight starting at `origin`; what lies outside the picture is black.
 std::vector<uint32_t> copyBlock(std::span<const uint32_t> picture, int32_t pictureWidth,
-                                int32_t pictureHeight, CapturePoint origin, int32_t blockWidth,
+                                int32_t pictureHeight, Point origin, int32_t blockWidth,
                                 int32_t blockHeight);
 
 }  // namespace kestrel

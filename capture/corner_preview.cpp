@@ -20,11 +20,11 @@ void CornerPreview::paintEvent(QPaintEvent*) {
     }
     const int32_t w = width();
     const int32_t h = height();
-    const CapturePoint origin = cornerBlockOrigin(corner_, source_->result(), w, h);
+    const Point origin = cornerBlockOrigin(corner_, source_->result(), w, h);
     const QImage block = deviceImage(copyBlock(source_->picture(), source_->pictureWidth(),
                                                source_->pictureHeight(), origin, w, h),
                                      w, h);
-    const CaptureRect quarter = magnifiedQuarter(corner_, w, h);
+    const Rect quarter = magnifiedQuarter(corner_, w, h);
     if (block.isNull() || quarter.width <= 0 || quarter.height <= 0) {
         return;
     }

@@ -47,8 +47,8 @@ private:
 
 }  // namespace
 
-CaptureRect fitPicture(int32_t pictureWidth, int32_t pictureHeight, int32_t frameWidth,
-                       int32_t frameHeight) {
+Rect fitPicture(int32_t pictureWidth, int32_t pictureHeight, int32_t frameWidth,
+                int32_t frameHeight) {
     if (pictureWidth <= 0 || pictureHeight <= 0) {
         return {};
     }
@@ -65,7 +65,7 @@ CaptureRect fitPicture(int32_t pictureWidth, int32_t pictureHeight, int32_t fram
             static_cast<int32_t>(static_cast<float>(pictureHeight) * s)};
 }
 
-CaptureRect regionResult(const RegionRect& region) {
+Rect regionResult(const RegionRect& region) {
     return {region.left, region.top, region.right - region.left, region.bottom - region.top};
 }
 

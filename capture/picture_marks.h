@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <span>
 
-#include "capture/capture_rect.h"
 #include "capture/detect_region.h"
+#include "shared/geometry.h"
 
 namespace kestrel {
 
 // The region reported before any detection has run.
-inline constexpr CaptureRect kInitialResult{0, 0, 512, 512};
+inline constexpr Rect kInitialResult{0, 0, 512, 512};
 
 // Orange (red 0xFF, green 0x64, blue 0) as a device-order pixel word.
 inline constexpr uint32_t kRegionFrameColour = 0x00FF6400;
@@ -21,11 +21,11 @@ inline constexpr uint32_t kDiagonalColour = 0x00000000;
 // frameWidth x frameHeight: one to one when it fits, else scaled down by
 // s = min(frameWidth / pictureWidth, frameHeight / pictureHeight) in single
 // precision, both from the top-left corner.
-CaptureRect fitPicture(int32_t pictureWidth, int32_t pictureHeight, int32_t frameWidth,
-                       int32_t frameHeight);
+Rect fitPicture(int32_t pictureWidth, int32_t pictureHeight, int32_t frameWidth,
+                int32_t frameHeight);
 
 // The region as x, y, width, height.
-CaptureRect regionResult(const RegionRect& region);
+Rect regionResult(const RegionRect& region);
 
 // Draws the region's marks on a picture of width x height words: the two
 // diagonals of the rectangle one pixel outside the region, then an orange

@@ -20,7 +20,7 @@ WindowId X11Display::root() const {
     return static_cast<WindowId>(DefaultRootWindow(display_));
 }
 
-ScreenSize X11Display::screenSize() const {
+Size X11Display::screenSize() const {
     int screen = DefaultScreen(display_);
     return {DisplayWidth(display_, screen), DisplayHeight(display_, screen)};
 }

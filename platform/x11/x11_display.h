@@ -8,6 +8,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "shared/geometry.h"
+
 typedef struct _XDisplay Display;
 
 namespace kestrel {
@@ -15,11 +17,6 @@ namespace kestrel {
 // X window ids fit in 32 bits (the protocol's XID); 0 means "no window".
 using WindowId = uint32_t;
 inline constexpr WindowId kNoWindow = 0;
-
-struct ScreenSize {
-    int32_t width = 0;
-    int32_t height = 0;
-};
 
 class X11Display {
 public:
@@ -33,7 +30,7 @@ public:
     Display* get() const { return display_; }
     WindowId root() const;
     // Size of the default screen (the desktop).
-    ScreenSize screenSize() const;
+    Size screenSize() const;
     // The atom of `name`, interned once per connection.
     unsigned long atom(const char* name);
 

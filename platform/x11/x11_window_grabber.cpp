@@ -20,7 +20,7 @@ struct XImageDeleter {
 };
 using OwnedXImage = std::unique_ptr<XImage, XImageDeleter>;
 
-PixelRect intersect(PixelRect a, PixelRect b) {
+Rect intersect(Rect a, Rect b) {
     int32_t left = std::max(a.x, b.x);
     int32_t top = std::max(a.y, b.y);
     int32_t right = std::min(int64_t{a.x} + a.width, int64_t{b.x} + b.width);
@@ -83,7 +83,7 @@ struct X11WindowGrabber::SharedImage {
 
     // Reads `visible` (client coordinates) of the window into the segment;
     // nullptr when that failed.
-    XImage* read(WindowId window, const XWindowAttributes& attributes, PixelRect visible) {
+    XImage* read(WindowId window, const XWindowAttributes& attributes, Rect visible) {
         if (image_ == nullptr || image_->width != visible.width ||
             image_->height != visible.height || image_->depth != attributes.depth) {
             dropImage();
@@ -175,7 +175,7 @@ X11WindowGrabber::X11WindowGrabber(X11Display& display, bool allowShm) : display
 
 X11WindowGrabber::~X11WindowGrabber() = default;
 
-bool X11WindowGrabber::grab(WindowId window, PixelRect area, std::span<uint32_t> out) {
+bool X11WindowGrabber::grab(WindowId window, Rect area, std::span<uint32_t> out) {
     if (window == kNoWindow || area.width < 0 || area.height < 0 ||
         out.size() < static_cast<size_t>(area.width) * static_cast<size_t>(area.height)) {
         return false;
@@ -195,8 +195,8 @@ bool X11WindowGrabber::grab(WindowId window, PixelRect area, std::span<uint32_t>
         return false;
     }
     // X refuses to read what lies outside the window or off the screen.
-    ScreenSize screen = display_.screenSize();
-    PixelRect visible = intersect(area, {0, 0, attributes.width, attributes.height});
+    Size screen = display_.screenSize();
+    Rect visible = intersect(area, {0, 0, attributes.width, attributes.height});
     visible = intersect(visible, {-originX, -originY, screen.width, screen.height});
     if (visible.width != area.width || visible.height != area.height) {
         std::fill_n(out.begin(), static_cast<size_t>(area.width) * area.height, 0u);
@@ -226,9 +226,8 @@ bool X11WindowGrabber::grab(WindowId window, PixelRect area, std::span<uint32_t>
     return true;
 }
 
-std::optional<PixelRect> X11WindowGrabber::grabClientArea(WindowId window,
-                                                          std::span<uint32_t> out) {
-    std::optional<PixelRect> client = clientRect(display_, window);
+std::optional<Rect> X11WindowGrabber::grabClientArea(WindowId window, std::span<uint32_t> out) {
+    std::optional<Rect> client = clientRect(display_, window);
     if (!client || client->width <= 0) {
         return std::nullopt;
     }

@@ -31,13 +31,13 @@ public:
     // words per row. Parts of `area` outside the window or off the screen
     // become 0. False, with `out` unspecified, when the window is gone or not
     // mapped, or when `out` holds fewer than area.width x area.height words.
-    bool grab(WindowId window, PixelRect area, std::span<uint32_t> out);
+    bool grab(WindowId window, Rect area, std::span<uint32_t> out);
 
     // Copies the whole client area into `out` with the client width as row
     // stride; rows that do not fit into `out` are left out. Returns the
     // client rectangle in screen coordinates, its height cut to the rows
     // copied; nullopt as for grab().
-    std::optional<PixelRect> grabClientArea(WindowId window, std::span<uint32_t> out);
+    std::optional<Rect> grabClientArea(WindowId window, std::span<uint32_t> out);
 
 private:
     struct SharedImage;

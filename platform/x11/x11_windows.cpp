@@ -164,7 +164,7 @@ std::vector<WindowId> rootChildrenClients(X11Display& display, size_t limit) {
 // Where the pointer is on the screen, and the child of `window` it is over
 // (None when over no child); nullopt when it is on another screen.
 struct PointerQuery {
-    PixelPoint screen;
+    Point screen;
     Window child = None;
 };
 
@@ -179,12 +179,12 @@ std::optional<PointerQuery> queryPointer(X11Display& display, Window window) {
     if (!XQueryPointer(display.get(), window, &root, &child, &rootX, &rootY, &x, &y, &mask)) {
         return std::nullopt;
     }
-    return PointerQuery{PixelPoint{rootX, rootY}, child};
+    return PointerQuery{Point{rootX, rootY}, child};
 }
 
 }  // namespace
 
-std::optional<PixelPoint> pointerPosition(X11Display& display) {
+std::optional<Point> pointerPosition(X11Display& display) {
     std::optional<PointerQuery> pointer = queryPointer(display, display.root());
     if (!pointer) {
         return std::nullopt;
@@ -245,7 +245,7 @@ std::optional<TitledWindow> titledWindowAtPointer(X11Display& display) {
     return titledAncestor(display, windowAtPointer(display));
 }
 
-std::optional<PixelRect> clientRect(X11Display& display, WindowId window) {
+std::optional<Rect> clientRect(X11Display& display, WindowId window) {
     if (window == kNoWindow) {
         return std::nullopt;
     }
@@ -261,10 +261,10 @@ std::optional<PixelRect> clientRect(X11Display& display, WindowId window) {
         trap.failed()) {
         return std::nullopt;
     }
-    return PixelRect{x, y, attributes.width, attributes.height};
+    return Rect{x, y, attributes.width, attributes.height};
 }
 
-std::optional<PixelPoint> screenToClient(X11Display& display, WindowId window, PixelPoint point) {
+std::optional<Point> screenToClient(X11Display& display, WindowId window, Point point) {
     if (window == kNoWindow) {
         return std::nullopt;
     }
@@ -277,7 +277,7 @@ std::optional<PixelPoint> screenToClient(X11Display& display, WindowId window, P
         trap.failed()) {
         return std::nullopt;
     }
-    return PixelPoint{x, y};
+    return Point{x, y};
 }
 
 bool windowExists(X11Display& display, WindowId window) {

@@ -14,18 +14,6 @@
 
 namespace kestrel {
 
-struct PixelPoint {
-    int32_t x = 0;
-    int32_t y = 0;
-};
-
-struct PixelRect {
-    int32_t x = 0;
-    int32_t y = 0;
-    int32_t width = 0;
-    int32_t height = 0;
-};
-
 struct TitledWindow {
     WindowId window = kNoWindow;
     std::string title;  // UTF-8
@@ -35,7 +23,7 @@ inline constexpr size_t kMaxTopLevelWindows = 1000;
 
 // Pointer position in screen coordinates; nullopt when the pointer is on
 // another screen.
-std::optional<PixelPoint> pointerPosition(X11Display& display);
+std::optional<Point> pointerPosition(X11Display& display);
 
 // The deepest window under the pointer, found by descending from the root;
 // kNoWindow over the bare root.
@@ -57,10 +45,10 @@ std::optional<TitledWindow> titledAncestor(X11Display& display, WindowId window)
 std::optional<TitledWindow> titledWindowAtPointer(X11Display& display);
 
 // The window's inside area (its border excluded) in screen coordinates.
-std::optional<PixelRect> clientRect(X11Display& display, WindowId window);
+std::optional<Rect> clientRect(X11Display& display, WindowId window);
 
 // A screen point in the window's client coordinates (may lie outside it).
-std::optional<PixelPoint> screenToClient(X11Display& display, WindowId window, PixelPoint point);
+std::optional<Point> screenToClient(X11Display& display, WindowId window, Point point);
 
 // Whether `window` still names a window.
 bool windowExists(X11Display& display, WindowId window);

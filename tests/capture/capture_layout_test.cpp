@@ -14,42 +14,42 @@ namespace kestrel {
 namespace {
 
 TEST(CaptureLayout, CompactStripAndFullDesktop) {
-    EXPECT_EQ(dialogRect(LayoutMode::Compact, 1920, 1080), (CaptureRect{0, 0, 384, 216}));
-    EXPECT_EQ(dialogRect(LayoutMode::Compact, 1366, 768), (CaptureRect{0, 0, 273, 153}));
-    EXPECT_EQ(dialogRect(LayoutMode::FullDesktop, 1920, 1080), (CaptureRect{0, 0, 1920, 1080}));
+    EXPECT_EQ(dialogRect(LayoutMode::Compact, 1920, 1080), (Rect{0, 0, 384, 216}));
+    EXPECT_EQ(dialogRect(LayoutMode::Compact, 1366, 768), (Rect{0, 0, 273, 153}));
+    EXPECT_EQ(dialogRect(LayoutMode::FullDesktop, 1920, 1080), (Rect{0, 0, 1920, 1080}));
 
     DialogLayout compact = layoutDialog(LayoutMode::Compact, 384, 216);
-    EXPECT_EQ(compact.captureButton.rect, (CaptureRect{0, 0, 100, 20}));
+    EXPECT_EQ(compact.captureButton.rect, (Rect{0, 0, 100, 20}));
     EXPECT_TRUE(compact.captureButton.shown);
-    EXPECT_EQ(compact.cancelButton.rect, (CaptureRect{100, 0, 100, 20}));
+    EXPECT_EQ(compact.cancelButton.rect, (Rect{100, 0, 100, 20}));
     EXPECT_TRUE(compact.cancelButton.shown);
-    EXPECT_EQ(compact.frame.rect, (CaptureRect{0, 20, 384, 196}));
+    EXPECT_EQ(compact.frame.rect, (Rect{0, 20, 384, 196}));
     EXPECT_FALSE(compact.okButton.shown);
     for (const ControlPlacement& corner : compact.corners) {
         EXPECT_FALSE(corner.shown);
     }
-    EXPECT_EQ(layoutDialog(LayoutMode::Compact, 50, 10).frame.rect, (CaptureRect{0, 20, 50, 0}));
+    EXPECT_EQ(layoutDialog(LayoutMode::Compact, 50, 10).frame.rect, (Rect{0, 20, 50, 0}));
 
     DialogLayout full = layoutDialog(LayoutMode::FullDesktop, 1920, 1080);
-    EXPECT_EQ(full.frame.rect, (CaptureRect{0, 0, 1719, 1080}));
-    EXPECT_EQ(full.corners[0].rect, (CaptureRect{1719, 0, 100, 100}));
-    EXPECT_EQ(full.corners[1].rect, (CaptureRect{1820, 0, 100, 100}));
-    EXPECT_EQ(full.corners[2].rect, (CaptureRect{1719, 101, 100, 100}));
-    EXPECT_EQ(full.corners[3].rect, (CaptureRect{1820, 101, 100, 100}));
+    EXPECT_EQ(full.frame.rect, (Rect{0, 0, 1719, 1080}));
+    EXPECT_EQ(full.corners[0].rect, (Rect{1719, 0, 100, 100}));
+    EXPECT_EQ(full.corners[1].rect, (Rect{1820, 0, 100, 100}));
+    EXPECT_EQ(full.corners[2].rect, (Rect{1719, 101, 100, 100}));
+    EXPECT_EQ(full.corners[3].rect, (Rect{1820, 101, 100, 100}));
     for (const ControlPlacement& corner : full.corners) {
         EXPECT_TRUE(corner.shown);
     }
-    EXPECT_EQ(full.captureButton.rect, (CaptureRect{1720, 240, 200, 20}));
+    EXPECT_EQ(full.captureButton.rect, (Rect{1720, 240, 200, 20}));
     EXPECT_FALSE(full.captureButton.shown);
-    EXPECT_EQ(full.okButton.rect, (CaptureRect{1720, 280, 200, 20}));
+    EXPECT_EQ(full.okButton.rect, (Rect{1720, 280, 200, 20}));
     EXPECT_TRUE(full.okButton.shown);
-    EXPECT_EQ(full.cancelButton.rect, (CaptureRect{1720, 300, 200, 20}));
+    EXPECT_EQ(full.cancelButton.rect, (Rect{1720, 300, 200, 20}));
 }
 
 TEST(PictureMarks, FitPictureOneToOneOrScaledDown) {
     struct Case {
         int32_t pw, ph, cw, ch;
-        CaptureRect expected;
+        Rect expected;
     };
     const Case cases[] = {
         {300, 190, 384, 196, {0, 0, 300, 190}},    // fits: one to one
@@ -67,8 +67,8 @@ TEST(PictureMarks, FitPictureOneToOneOrScaledDown) {
 }
 
 TEST(PictureMarks, RegionResultIsXYWidthHeight) {
-    EXPECT_EQ(regionResult({100, 80, 612, 592}), (CaptureRect{100, 80, 512, 512}));
-    EXPECT_EQ(regionResult({5, 7, 5, 30}), (CaptureRect{5, 7, 0, 23}));
+    EXPECT_EQ(regionResult({100, 80, 612, 592}), (Rect{100, 80, 512, 512}));
+    EXPECT_EQ(regionResult({5, 7, 5, 30}), (Rect{5, 7, 0, 23}));
 }
 
 // Marks on a 9 x 8 picture around the region (3, 2)-(6, 5): an orange ring
@@ -115,11 +115,11 @@ TEST(PictureMarks, MarksOutsideThePictureAreLeftOut) {
 }
 
 TEST(CornerBlocks, BlocksSitOnTheRegionsCorners) {
-    const CaptureRect result{100, 80, 512, 512};
+    const Rect result{100, 80, 512, 512};
     struct Case {
         const char* name;
-        CapturePoint origin;
-        CaptureRect quarter;
+        Point origin;
+        Rect quarter;
     };
     const Case cases[] = {
         {"TL", {100, 80}, {0, 0, 25, 25}},
@@ -135,7 +135,7 @@ TEST(CornerBlocks, BlocksSitOnTheRegionsCorners) {
         EXPECT_EQ(magnifiedQuarter(*corner, 100, 100), c.quarter);
     }
     EXPECT_FALSE(cornerFromName("tl"));
-    EXPECT_EQ(magnifiedQuarter(Corner::BottomRight, 10, 7), (CaptureRect{7, 5, 3, 2}));
+    EXPECT_EQ(magnifiedQuarter(Corner::BottomRight, 10, 7), (Rect{7, 5, 3, 2}));
 }
 
 TEST(CornerBlocks, PixelsOutsideThePictureAreBlack) {

@@ -33,10 +33,10 @@ constexpr unsigned long kEscapeKeysym = 0xFF1B;
 constexpr unsigned long kReturnKeysym = 0xFF0D;
 
 // Places in the dialog's client area (see the two layouts).
-constexpr PixelPoint kCaptureButton{50, 10};
-constexpr PixelPoint kFrameTopLeft{0, 20};  // compact layout
-constexpr PixelPoint kOkButton{1820, 290};  // full-desktop layout
-constexpr PixelPoint kCancelButton{1820, 310};
+constexpr Point kCaptureButton{50, 10};
+constexpr Point kFrameTopLeft{0, 20};  // compact layout
+constexpr Point kOkButton{1820, 290};  // full-desktop layout
+constexpr Point kCancelButton{1820, 310};
 
 std::vector<char> fileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -67,19 +67,19 @@ protected:
         })) << "no compact snapmate dialog";
     }
 
-    void clickDialog(PixelPoint at) {
-        std::optional<PixelRect> r = clientRect(display(), dialog_);
+    void clickDialog(Point at) {
+        std::optional<Rect> r = clientRect(display(), dialog_);
         ASSERT_TRUE(r);
         clickAt(display(), r->x + at.x, r->y + at.y);
     }
 
-    bool dialogShows(PixelPoint at, uint32_t colour) {
+    bool dialogShows(Point at, uint32_t colour) {
         return pixelAt(display(), dialog_, at.x, at.y) == colour;
     }
 
     // "Capture", the pointer over `screenPoint` until the frame shows the
     // window there (whose picture starts with `pictureTopLeft`), the click.
-    void pick(PixelPoint screenPoint, uint32_t pictureTopLeft) {
+    void pick(Point screenPoint, uint32_t pictureTopLeft) {
         clickDialog(kCaptureButton);
         movePointer(display(), screenPoint.x, screenPoint.y);
         ASSERT_TRUE(waitUntil([&] { return dialogShows(kFrameTopLeft, pictureTopLeft); }))
@@ -92,9 +92,9 @@ protected:
     // picture one to one: `at` in picture coordinates shows `colour`. Until
     // the detection has run the frame draws nothing, and what was on the
     // screen before shows through; `colour` has to tell them apart.
-    void waitForFound(PixelPoint at, uint32_t colour) {
+    void waitForFound(Point at, uint32_t colour) {
         ASSERT_TRUE(waitUntil([&] {
-            std::optional<PixelRect> r = clientRect(display(), dialog_);
+            std::optional<Rect> r = clientRect(display(), dialog_);
             return r && r->width == 1920 && r->height == 1080 && dialogShows(at, colour);
         })) << "no detected region shown";
     }
@@ -198,7 +198,7 @@ TEST_F(SnapmateTest, WindowVanishingWhilePickingIsSurvived) {
     releaseButton(display());
     std::this_thread::sleep_for(300ms);
     ASSERT_TRUE(snapmate_->running());
-    std::optional<PixelRect> compact = clientRect(display(), dialog_);
+    std::optional<Rect> compact = clientRect(display(), dialog_);
     ASSERT_TRUE(compact);
     EXPECT_EQ(compact->width, 384) << "a pick without a window must leave the compact layout";
 
@@ -224,11 +224,11 @@ TEST_F(SnapmateTest, ClicksOutsideThePictureReadNothing) {
     struct Case {
         const char* what;
         std::vector<std::string> args;
-        PixelPoint click;         // screen
+        Point click;              // screen
         uint32_t pictureTopLeft;  // what the frame shows first while picking
-        PixelPoint foundAt;       // a frame pixel only the detection's result shows ...
+        Point foundAt;            // a frame pixel only the detection's result shows ...
         uint32_t foundColour;     // ... and its colour
-        PixelRect expected;
+        Rect expected;
     };
     const std::vector<std::string> border{"--pos",   "600,300",  "--size",
                                           "700x600", "--border", "10"};

@@ -35,7 +35,7 @@ TEST_P(X11GrabberTest, CopiesTheClientAreaInDeviceOrder) {
     EXPECT_EQ(grabber.usesShm(), shm());
 
     std::vector<uint32_t> picture(kDesktopWords, 0xDEADBEEF);
-    std::optional<PixelRect> area = grabber.grabClientArea(w.window, picture);
+    std::optional<Rect> area = grabber.grabClientArea(w.window, picture);
     ASSERT_TRUE(area);
     EXPECT_EQ(area->x, 100);
     EXPECT_EQ(area->y, 50);
@@ -102,7 +102,7 @@ TEST_P(X11GrabberTest, RowsThatDoNotFitAreLeftOut) {
         startTestWindow({"--size", "400x300", "--background", "3366CC", "--white", "0,0,0x0"});
     X11WindowGrabber grabber(display(), shm());
     std::vector<uint32_t> picture(400 * 100 + 399, 0xDEADBEEF);
-    std::optional<PixelRect> area = grabber.grabClientArea(w.window, picture);
+    std::optional<Rect> area = grabber.grabClientArea(w.window, picture);
     ASSERT_TRUE(area);
     EXPECT_EQ(area->width, 400);
     EXPECT_EQ(area->height, 100);

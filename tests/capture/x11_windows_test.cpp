@@ -16,10 +16,10 @@ namespace {
 
 class X11WindowsTest : public XServerTest {
 protected:
-    WindowId create(WindowId parent, PixelRect r, int border = 0) {
+    WindowId create(WindowId parent, Rect r, int border = 0) {
         return createWindow(display(), parent, r, border);
     }
-    WindowId createTop(PixelRect r, int border = 0) { return create(display().root(), r, border); }
+    WindowId createTop(Rect r, int border = 0) { return create(display().root(), r, border); }
     void setText(WindowId w, const char* property, const char* type, const std::string& text) {
         setTextProperty(display(), w, property, type, text);
     }
@@ -84,7 +84,7 @@ TEST_F(X11WindowsTest, WindowUnderThePointerIsTheDeepestOne) {
     std::optional<TitledWindow> titled = titledWindowAtPointer(display());
     ASSERT_TRUE(titled);
     EXPECT_EQ(titled->window, top);
-    std::optional<PixelPoint> pointer = pointerPosition(display());
+    std::optional<Point> pointer = pointerPosition(display());
     ASSERT_TRUE(pointer);
     EXPECT_EQ(pointer->x, 170);
     EXPECT_EQ(pointer->y, 170);
@@ -98,7 +98,7 @@ TEST_F(X11WindowsTest, ClientRectLeavesTheBorderOut) {
     WindowId top = createTop({300, 200, 320, 240}, 7);
     WindowId child = create(top, {10, 20, 50, 40});
 
-    std::optional<PixelRect> rect = clientRect(display(), top);
+    std::optional<Rect> rect = clientRect(display(), top);
     ASSERT_TRUE(rect);
     EXPECT_EQ(rect->x, 307);
     EXPECT_EQ(rect->y, 207);
@@ -109,7 +109,7 @@ TEST_F(X11WindowsTest, ClientRectLeavesTheBorderOut) {
     EXPECT_EQ(rect->x, 317);
     EXPECT_EQ(rect->y, 227);
 
-    std::optional<PixelPoint> p = screenToClient(display(), top, {312, 213});
+    std::optional<Point> p = screenToClient(display(), top, {312, 213});
     ASSERT_TRUE(p);
     EXPECT_EQ(p->x, 5);
     EXPECT_EQ(p->y, 6);

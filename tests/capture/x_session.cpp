@@ -191,7 +191,7 @@ std::optional<ShownWindow> findShownWindow(X11Display& display, const std::strin
         if (window != except && windowTitle(display, window) == title &&
             XGetWindowAttributes(display.get(), window, &attributes) &&
             attributes.map_state == IsViewable) {
-            if (std::optional<PixelRect> rect = clientRect(display, window)) {
+            if (std::optional<Rect> rect = clientRect(display, window)) {
                 return ShownWindow{window, *rect};
             }
         }
@@ -199,8 +199,7 @@ std::optional<ShownWindow> findShownWindow(X11Display& display, const std::strin
     return std::nullopt;
 }
 
-WindowId createWindow(X11Display& display, WindowId parent, PixelRect rect, int border,
-                      bool mapped) {
+WindowId createWindow(X11Display& display, WindowId parent, Rect rect, int border, bool mapped) {
     Window w = XCreateSimpleWindow(
         display.get(), parent, rect.x, rect.y, static_cast<unsigned>(rect.width),
         static_cast<unsigned>(rect.height), static_cast<unsigned>(border), 0, 0xFFFFFF);

@@ -92,14 +92,14 @@ void pressKey(X11Display& display, unsigned long keysym);
 // with its client rectangle in screen coordinates.
 struct ShownWindow {
     WindowId window = kNoWindow;
-    PixelRect rect;
+    Rect rect;
 };
 std::optional<ShownWindow> findShownWindow(X11Display& display, const std::string& title,
                                            WindowId except = kNoWindow);
 
 // Windows of the test's own connection, and their properties; each call
 // waits until the server has done it.
-WindowId createWindow(X11Display& display, WindowId parent, PixelRect rect, int border = 0,
+WindowId createWindow(X11Display& display, WindowId parent, Rect rect, int border = 0,
                       bool mapped = true);
 void destroyWindow(X11Display& display, WindowId window);
 void raiseWindow(X11Display& display, WindowId window);
