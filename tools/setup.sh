@@ -17,7 +17,7 @@ mode=${1:-build}
 build=${KESTREL_BUILD_DIR:-$root/build}
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config python3 clang clang-format libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libqt6opengl6-dev libglu1-mesa-dev libgl1-mesa-dri libosmesa6-dev
   libspng-dev libjpeg62-turbo-dev
