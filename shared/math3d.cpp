@@ -4,6 +4,18 @@
 
 namespace kestrel {
 
+float length(Vec3 v) {
+    return std::sqrt(dot(v, v));
+}
+
+Vec3 normalised(Vec3 v) {
+    const float l = length(v);
+    if (!(l > 0) || !std::isfinite(l)) {
+        return {0, 0, 0};
+    }
+    return {v.x / l, v.y / l, v.z / l};
+}
+
 Matrix4 matrixIdentity() {
     Matrix4 r;
     for (int i = 0; i < 4; ++i) {
@@ -93,6 +105,43 @@ Vec3 transformCoord(Vec3 p, const Matrix4& m) {
         return {x, y, z};
     }
     return {x / w, y / w, z / w};
+}
+
+Vec3 transformDirection(Vec3 v, const Matrix4& m) {
+    const auto& a = m.m;
+    return {v.x * a[0][0] + v.y * a[1][0] + v.z * a[2][0],
+            v.x * a[0][1] + v.y * a[1][1] + v.z * a[2][1],
+            v.x * a[0][2] + v.y * a[1][2] + v.z * a[2][2]};
+}
+
+namespace {
+
+// Signed cofactor (i, j) of the upper 3 x 3 part, from the cyclic minors.
+float cofactor3(const Matrix4& m, int i, int j) {
+    const auto& a = m.m;
+    const int i1 = (i + 1) % 3;
+    const int i2 = (i + 2) % 3;
+    const int j1 = (j + 1) % 3;
+    const int j2 = (j + 2) % 3;
+    return a[i1][j1] * a[i2][j2] - a[i1][j2] * a[i2][j1];
+}
+
+}  // namespace
+
+float determinant3(const Matrix4& m) {
+    return m.m[0][0] * cofactor3(m, 0, 0) + m.m[0][1] * cofactor3(m, 0, 1) +
+           m.m[0][2] * cofactor3(m, 0, 2);
+}
+
+Matrix4 normalMatrix(const Matrix4& m) {
+    Matrix4 r = matrixIdentity();
+    const float sign = determinant3(m) < 0 ? -1.0f : 1.0f;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            r.m[i][j] = sign * cofactor3(m, i, j);
+        }
+    }
+    return r;
 }
 
 }  // namespace kestrel

@@ -3,26 +3,12 @@
 #include <cmath>
 #include <numbers>
 
+#include "shared/math3d.h"
+
 namespace kestrel {
 namespace {
 
 constexpr std::array<double, 16> kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
-struct Vec3f {
-    float x, y, z;
-};
-
-Vec3f cross(Vec3f a, Vec3f b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-Vec3f normalized(Vec3f v) {
-    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    if (length == 0.0f) {
-        return v;
-    }
-    return {v.x / length, v.y / length, v.z / length};
-}
 
 }  // namespace
 
@@ -48,12 +34,12 @@ std::optional<std::array<double, 16>> perspectiveMatrix(double fovyDegrees, doub
 std::array<double, 16> lookAtRotation(double eyeX, double eyeY, double eyeZ, double centerX,
                                       double centerY, double centerZ, double upX, double upY,
                                       double upZ) {
-    const Vec3f forward =
-        normalized({static_cast<float>(centerX - eyeX), static_cast<float>(centerY - eyeY),
+    const Vec3 forward =
+        normalised({static_cast<float>(centerX - eyeX), static_cast<float>(centerY - eyeY),
                     static_cast<float>(centerZ - eyeZ)});
-    const Vec3f side = normalized(cross(
+    const Vec3 side = normalised(cross(
         forward, {static_cast<float>(upX), static_cast<float>(upY), static_cast<float>(upZ)}));
-    const Vec3f up = cross(side, forward);
+    const Vec3 up = cross(side, forward);
     // Rows: side, up, -forward.
     std::array<double, 16> m = kIdentity;
     m[0] = side.x;

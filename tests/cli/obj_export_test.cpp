@@ -153,16 +153,6 @@ TEST_F(ObjExportTest, PositionsAndNormalsFollowTheDrawnTransform) {
     }
 }
 
-Vec3 minus(Vec3 a, Vec3 b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-Vec3 cross(Vec3 a, Vec3 b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-float dot(Vec3 a, Vec3 b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
 TEST_F(ObjExportTest, FacesTurnCounterClockwiseTowardsTheirNormals) {
     Mesh& mesh = add("sphere.png");
     const Vec3 scales[] = {{1, 1, 1}, {-1, 1, 1}, {2, -1, -0.5f}, {1, 1, -3}};
@@ -173,8 +163,8 @@ TEST_F(ObjExportTest, FacesTurnCounterClockwiseTowardsTheirNormals) {
         int opposed = 0;
         for (const auto& face : obj.faces) {
             const Vec3 p0 = obj.positions[face[0] - 1];
-            const Vec3 geometric =
-                cross(minus(obj.positions[face[1] - 1], p0), minus(obj.positions[face[2] - 1], p0));
+            const Vec3 geometric = cross(subtract(obj.positions[face[1] - 1], p0),
+                                         subtract(obj.positions[face[2] - 1], p0));
             const Vec3 n0 = obj.normals[face[0] - 1];
             const Vec3 n1 = obj.normals[face[1] - 1];
             const Vec3 n2 = obj.normals[face[2] - 1];

@@ -45,10 +45,6 @@ Pixel tablePixel(const std::vector<int32_t>& table, size_t k, int32_t width) {
     return {table[k] % width, table[k] / width};
 }
 
-float length(Vec3 v) {
-    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-}
-
 void expectNear(Vec3 actual, Vec3 expected, float tolerance = 1e-6f) {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);

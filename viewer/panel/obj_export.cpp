@@ -11,6 +11,7 @@
 #include <span>
 
 #include "shared/file_io.h"
+#include "viewer/scene/model_transform.h"
 
 namespace kestrel {
 namespace {
@@ -36,28 +37,6 @@ std::string materialName(const Mesh& mesh) {
     return "mesh_" + std::to_string(mesh.id);
 }
 
-// Drawing multiplies rotations about X, then Y, then Z onto the modelview,
-// so a vertex turns about Z first (row-vector order: Z, Y, X).
-Matrix4 rotationOf(const Mesh& mesh) {
-    const Matrix4 rz = matrixRotationAxis({0, 0, 1}, mesh.rotate.z * kDegreesToRadians);
-    const Matrix4 ry = matrixRotationAxis({0, 1, 0}, mesh.rotate.y * kDegreesToRadians);
-    const Matrix4 rx = matrixRotationAxis({1, 0, 0}, mesh.rotate.x * kDegreesToRadians);
-    return matrixMultiply(matrixMultiply(rz, ry), rx);
-}
-
-Vec3 drawnScale(const Mesh& mesh) {
-    return {mesh.scale.x * mesh.peerScale.x, mesh.scale.y * mesh.peerScale.y,
-            mesh.scale.z * mesh.peerScale.z};
-}
-
-Vec3 normalised(Vec3 v) {
-    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    if (!(length > 0) || !std::isfinite(length)) {
-        return {0, 0, 0};
-    }
-    return {v.x / length, v.y / length, v.z / length};
-}
-
 bool exportable(const Mesh& mesh) {
     return mesh.kind == MeshKind::Sculpt && mesh.isVisible() && !mesh.vertices.empty() &&
            mesh.normals.size() == mesh.vertices.size() &&
@@ -69,7 +48,7 @@ bool exportable(const Mesh& mesh) {
 void appendMaterial(std::string& mtl, const Scene& scene, const Mesh& mesh) {
     mtl += "\nnewmtl " + materialName(mesh) + "\n";
     // The grey the display pass gives the mesh, which the texture is modulated with.
-    const float grey = mesh.isSelected() ? 0.8f : 0.7f;
+    const float grey = sculptGrey(mesh);
     appendLine(mtl, "Kd", {grey, grey, grey});
     const ImageBuffer* texture = mesh.textureId == -1 ? nullptr : scene.findImage(mesh.textureId);
     if (texture && texture->source == ImageSource::File && !texture->path.empty()) {
@@ -81,18 +60,9 @@ void appendMaterial(std::string& mtl, const Scene& scene, const Mesh& mesh) {
 }
 
 void appendMesh(std::string& obj, Mesh& mesh, int64_t firstVertex) {
-    mesh.roundMoveToHundredths();
-    const Vec3 s = drawnScale(mesh);
-    const Matrix4 rotation = rotationOf(mesh);
-    // Scaled first, then turned, then moved.
-    const Matrix4 model = matrixMultiply(matrixMultiply(matrixScaling(s.x, s.y, s.z), rotation),
-                                         matrixTranslation(mesh.move.x, mesh.move.y, mesh.move.z));
-    // Normals go through the inverse transpose of scale-then-rotate: divide by
-    // the scale, then rotate. The cofactors (sy sz, sx sz, sx sy) with the
-    // determinant's sign give that direction and stay defined for a zero scale.
-    const float det = s.x * s.y * s.z;
-    const float sign = det < 0 ? -1.0f : 1.0f;
-    const Vec3 cofactor{sign * s.y * s.z, sign * s.x * s.z, sign * s.x * s.y};
+    const Matrix4 model = modelMatrix(mesh);
+    const Matrix4 normals = normalMatrix(model);
+    const bool mirrored = determinant3(model) < 0;
 
     obj += "o " + mesh.name + "\n";
     for (const Vec3& v : mesh.vertices) {
@@ -104,8 +74,7 @@ void appendMesh(std::string& obj, Mesh& mesh, int64_t firstVertex) {
         appendLine(obj, "vt", {t.s, 1.0f - t.t});
     }
     for (const Vec3& n : mesh.normals) {
-        const Vec3 scaled{n.x * cofactor.x, n.y * cofactor.y, n.z * cofactor.z};
-        const Vec3 r = normalised(transformCoord(scaled, rotation));
+        const Vec3 r = normalised(transformDirection(n, normals));
         appendLine(obj, "vn", {-r.x, -r.y, -r.z});
     }
     obj += "usemtl " + materialName(mesh) + "\n";
@@ -115,7 +84,7 @@ void appendMesh(std::string& obj, Mesh& mesh, int64_t firstVertex) {
     // reversed (above) and the corners keep the order the viewer draws; a
     // mirroring scale turns the winding over by itself.
     const std::array<size_t, 3> corners =
-        det < 0 ? std::array<size_t, 3>{0, 2, 1} : std::array<size_t, 3>{0, 1, 2};
+        mirrored ? std::array<size_t, 3>{0, 2, 1} : std::array<size_t, 3>{0, 1, 2};
     for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
         obj += 'f';
         for (size_t k : corners) {

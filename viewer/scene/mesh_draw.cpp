@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "viewer/scene/model_transform.h"
 #include "viewer/scene/scene.h"
 
 namespace kestrel {
@@ -69,13 +70,20 @@ void drawAxisMarkerThirds(const Mesh& mesh, GLenum mode, const GlApi& gl) {
 
 void applyModelTransform(Mesh& mesh, const GlApi& gl) {
     gl.glMatrixMode(GL_MODELVIEW);
-    mesh.roundMoveToHundredths();
-    gl.glTranslatef(mesh.move.x, mesh.move.y, mesh.move.z);
-    gl.glRotatef(mesh.rotate.x, 1, 0, 0);
-    gl.glRotatef(mesh.rotate.y, 0, 1, 0);
-    gl.glRotatef(mesh.rotate.z, 0, 0, 1);
-    gl.glScalef(mesh.scale.x * mesh.peerScale.x, mesh.scale.y * mesh.peerScale.y,
-                mesh.scale.z * mesh.peerScale.z);
+    for (const ModelStep& step : modelSteps(mesh)) {
+        const Vec3& v = step.value;
+        switch (step.kind) {
+            case ModelStep::Kind::Translate:
+                gl.glTranslatef(v.x, v.y, v.z);
+                break;
+            case ModelStep::Kind::Rotate:
+                gl.glRotatef(step.degrees, v.x, v.y, v.z);
+                break;
+            case ModelStep::Kind::Scale:
+                gl.glScalef(v.x, v.y, v.z);
+                break;
+        }
+    }
 }
 
 PickColor pickColor(int32_t meshIndex, int32_t triangle) {

@@ -15,18 +15,6 @@ bool validGridSide(int32_t n) {
     return n >= 2 && n <= kMaxGridSide;
 }
 
-Vec3 subtract(Vec3 a, Vec3 b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
-Vec3 cross(Vec3 a, Vec3 b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-float length(Vec3 v) {
-    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-}
-
 // Unit normals of the first `vertexLimit` vertices from the first
 // `triangleLimit` triangles; a triangle naming a vertex past the limit is
 // skipped, so a short or inconsistent index list never reads out of bounds.

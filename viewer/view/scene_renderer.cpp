@@ -4,6 +4,7 @@
 
 #include "platform/gl/glu.h"
 #include "viewer/scene/mesh_draw.h"
+#include "viewer/scene/model_transform.h"
 #include "viewer/scene/scene.h"
 
 namespace kestrel {
@@ -111,7 +112,7 @@ Vec3 drawSculptPass(RenderMode mode, Scene& scene, const GlApi& gl) {
         if (mode == RenderMode::Display) {
             setDrawFlags(mesh, true);
             gl.glEnable(GL_COLOR_MATERIAL);
-            const GLfloat grey = mesh.isSelected() ? 0.8f : 0.7f;
+            const GLfloat grey = sculptGrey(mesh);
             gl.glColor3f(grey, grey, grey);
             draw(mesh, scene, gl);
         } else {
