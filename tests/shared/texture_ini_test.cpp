@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "tests/support/file_bytes.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace kestrel {
@@ -146,14 +148,15 @@ TEST(TextureIni, DirectoryBesideExecutableElsePerUser) {
 
     // An executable directory that cannot be written falls back per user.
     const std::string unwritable = dir.file("not-there");
-    setenv("XDG_RUNTIME_DIR", dir.file("run").c_str(), 1);
+    std::optional<test::ScopedEnv> runtimeDir;
+    runtimeDir.emplace("XDG_RUNTIME_DIR", dir.file("run"));
     fs::create_directory(dir.path() / "run");
     EXPECT_EQ(textureIniDirectory(unwritable), dir.file("run") + "/kestrel/");
     EXPECT_EQ(fs::status(dir.path() / "run/kestrel").permissions() & fs::perms::all,
               fs::perms::owner_all);
 
-    unsetenv("XDG_RUNTIME_DIR");
-    setenv("HOME", dir.file("home").c_str(), 1);
+    runtimeDir.emplace("XDG_RUNTIME_DIR", std::nullopt);
+    const test::ScopedEnv home("HOME", dir.file("home"));
     fs::create_directory(dir.path() / "home");
     EXPECT_EQ(textureIniDirectory(unwritable), dir.file("home") + "/.cache/kestrel/");
     EXPECT_TRUE(fs::is_directory(dir.path() / "home/.cache/kestrel"));
