@@ -29,30 +29,20 @@ Dialogs& dialogs() {
     return *current;
 }
 
-void setDialogs(Dialogs* d) {
-    current = d ? d : &defaultDialogs;
+void MessageCollector::showMessage(const std::string& text, const std::string& detail) {
+    messages_.push_back({text, detail});
 }
 
-void RecordingDialogs::showMessage(const std::string& text, const std::string& detail) {
-    messages.push_back({text, detail});
+bool MessageCollector::askYesNo(const std::string& /*text*/) {
+    return false;
 }
 
-bool RecordingDialogs::askYesNo(const std::string& text) {
-    questions.push_back(text);
-    if (answers.empty()) {
-        return false;
-    }
-    bool answer = answers.front();
-    answers.pop_front();
-    return answer;
-}
-
-ScopedDialogs::ScopedDialogs(Dialogs& d) : previous_(&dialogs()) {
-    setDialogs(&d);
+ScopedDialogs::ScopedDialogs(Dialogs& d) : previous_(current) {
+    current = &d;
 }
 
 ScopedDialogs::~ScopedDialogs() {
-    setDialogs(previous_);
+    current = previous_;
 }
 
 }  // namespace kestrel

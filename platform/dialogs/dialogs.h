@@ -4,7 +4,6 @@
 // and tests install their own (printing, or recording and answering from a
 // script), so that no code below the GUI waits in a modal loop.
 
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -23,26 +22,26 @@ public:
 // The dialogs in use. The default writes messages to stderr and answers No.
 Dialogs& dialogs();
 
-// Installs `d` (not owned) for later calls; nullptr restores the default.
-void setDialogs(Dialogs* d);
-
-// Keeps every message and question; answers questions from `answers`
-// (front first), No once the queue is empty.
-class RecordingDialogs : public Dialogs {
+// Keeps the messages for the caller to report its own way (the command
+// line prints them as warnings or errors) and answers every question No:
+// code that runs without a user never agrees to what it was not told.
+class MessageCollector : public Dialogs {
 public:
     struct Message {
         std::string text;
         std::string detail;
     };
-    std::vector<Message> messages;
-    std::vector<std::string> questions;
-    std::deque<bool> answers;
+    const std::vector<Message>& messages() const { return messages_; }
 
     void showMessage(const std::string& text, const std::string& detail) override;
     bool askYesNo(const std::string& text) override;
+
+private:
+    std::vector<Message> messages_;
 };
 
-// Installs a Dialogs for the lifetime of the guard, then restores the one before.
+// The only way to install a Dialogs: for the lifetime of the guard, then
+// the one before is back.
 class ScopedDialogs {
 public:
     explicit ScopedDialogs(Dialogs& d);

@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/dialogs/dialogs.h"
 #include "shared/object_counter.h"
 #include "tests/cli/run_process.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/recording_dialogs.h"
 #include "tests/support/temp_dir.h"
 #include "viewer/imaging/codecs/image_codec.h"
 #include "viewer/panel/panel_model.h"
@@ -94,7 +94,7 @@ TEST(Kestrelview, SavesTheProjectThePanelWould) {
 
     // The same inputs through the panel's operations in a fresh run.
     objectCounter() = 0;
-    RecordingDialogs reported;
+    test::RecordingDialogs reported;
     ScopedDialogs collect(reported);
     Scene scene;
     PanelModel model(scene);

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "platform/dialogs/dialogs.h"
 #include "tests/imaging/imaging_test_support.h"
+#include "tests/support/recording_dialogs.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sculptgen/shapes.h"
 #include "viewer/imaging/codecs/image_codec.h"
@@ -31,7 +31,7 @@ std::vector<uint8_t> encoded(const ImageCodec& codec, const std::vector<uint32_t
 class LoadImageFile : public ::testing::Test {
 protected:
     test::TempDir dir;
-    RecordingDialogs dialogs;
+    test::RecordingDialogs dialogs;
     ScopedDialogs scoped{dialogs};
 };
 

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "platform/dialogs/dialogs.h"
 #include "tests/imaging/imaging_test_support.h"
+#include "tests/support/recording_dialogs.h"
 #include "tests/support/temp_dir.h"
 #include "viewer/imaging/image_buffer.h"
 
@@ -21,7 +21,7 @@ protected:
     }
 
     test::TempDir dir;
-    RecordingDialogs dialogs;
+    test::RecordingDialogs dialogs;
     ScopedDialogs scoped{dialogs};
     ImageBuffer image;
 };

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialogs/dialogs.h"
 #include "shared/file_io.h"
+#include "tests/support/recording_dialogs.h"
 #include "tests/support/temp_dir.h"
 #include "viewer/panel/panel_model.h"
 
@@ -86,7 +86,7 @@ protected:
     }
 
     test::TempDir dir;
-    RecordingDialogs reported;
+    test::RecordingDialogs reported;
     ScopedDialogs collect{reported};
     Scene scene;
     PanelModel model{scene};

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialogs/dialogs.h"
 #include "shared/object_counter.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/recording_dialogs.h"
 #include "tests/support/temp_dir.h"
 
 namespace kestrel {
@@ -80,7 +80,7 @@ protected:
     }
 
     test::TempDir dir;
-    RecordingDialogs reported;
+    test::RecordingDialogs reported;
     ScopedDialogs collect{reported};
     Scene scene;
     PanelModel model{scene};

@@ -22,17 +22,17 @@ std::string aboutFile(const std::string& path, const std::string& reason) {
 
 // The detail names the file and the reason in this system's terms; the
 // fixed text is what a message box would show above it.
-std::string messageText(const RecordingDialogs::Message& message) {
+std::string messageText(const MessageCollector::Message& message) {
     return message.detail.empty() ? message.text : message.detail;
 }
 
 // The reason a file failed, from what its loader reported.
-std::string failure(const std::string& path, const RecordingDialogs& reported) {
-    if (reported.messages.empty()) {
+std::string failure(const std::string& path, const MessageCollector& reported) {
+    if (reported.messages().empty()) {
         return aboutFile(path, "could not be read");
     }
     std::string reason;
-    for (const auto& message : reported.messages) {
+    for (const auto& message : reported.messages()) {
         reason += (reason.empty() ? "" : "; ") + messageText(message);
     }
     return aboutFile(path, reason);
@@ -40,7 +40,7 @@ std::string failure(const std::string& path, const RecordingDialogs& reported) {
 
 bool readInput(PanelModel& model, const CliInput& input, std::vector<std::string>& warnings,
                std::string& error) {
-    RecordingDialogs reported;
+    MessageCollector reported;
     ScopedDialogs collect(reported);
     if (input.isProject) {
         std::string reason;
@@ -48,7 +48,7 @@ bool readInput(PanelModel& model, const CliInput& input, std::vector<std::string
             error = aboutFile(input.path, reason);
             return false;
         }
-        for (const auto& message : reported.messages) {
+        for (const auto& message : reported.messages()) {
             warnings.push_back(aboutFile(input.path, messageText(message)));
         }
         return true;
