@@ -17,7 +17,9 @@
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/temp_dir.h"
 #include "viewer/imaging/codecs/image_codec.h"
+#include "viewer/panel/mesh_texture.h"
 #include "viewer/panel/panel_model.h"
+#include "viewer/panel/project_io.h"
 
 namespace kestrel {
 namespace {
@@ -101,13 +103,13 @@ TEST(Kestrelview, SavesTheProjectThePanelWould) {
     ASSERT_TRUE(model.setLevel(17));
     model.createAxisMarker();
     const int32_t first = model.addSculptFromFile(kSphere);
-    model.selectLastSculptMesh();
-    ASSERT_TRUE(model.setTextureFromFile(first, kChecker));
+    model.imageList().rebuildImageList();
+    ASSERT_TRUE(setTextureFromFile(model.scene(), first, kChecker));
     model.addSculptFromFile(kTorus);
-    model.selectLastSculptMesh();
+    model.imageList().rebuildImageList();
     std::string error;
     const std::string expected = dir.file("panel.krv");
-    ASSERT_TRUE(model.saveProject(expected, error)) << error;
+    ASSERT_TRUE(saveProject(model, expected, error)) << error;
     EXPECT_EQ(fileBytes(saved), fileBytes(expected));
 
     // Read back by the program and saved again: the same bytes.

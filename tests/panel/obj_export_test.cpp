@@ -14,7 +14,9 @@
 #include "shared/file_io.h"
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/temp_dir.h"
+#include "viewer/panel/mesh_texture.h"
 #include "viewer/panel/panel_model.h"
+#include "viewer/panel/project_io.h"
 
 namespace kestrel {
 namespace {
@@ -80,7 +82,7 @@ protected:
 
     Mesh& add(const std::string& file) {
         const int32_t id = model.addSculptFromFile(kExamples + "/" + file);
-        model.selectLastSculptMesh();
+        model.imageList().rebuildImageList();
         EXPECT_GE(id, 0) << file;
         return *scene.findMesh(id);
     }
@@ -190,7 +192,7 @@ TEST_F(ObjExportTest, FlatScaleKeepsNormalsDefined) {
 TEST_F(ObjExportTest, MaterialNamesTheTextureFile) {
     Mesh& plain = add("sphere.png");
     Mesh& textured = add("torus.tga");
-    ASSERT_TRUE(model.setTextureFromFile(textured.id, kExamples + "/checker_512.png"));
+    ASSERT_TRUE(setTextureFromFile(model.scene(), textured.id, kExamples + "/checker_512.png"));
 
     const std::string mtl = buildObjText(scene, "x.mtl").mtl;
     EXPECT_NE(mtl.find("newmtl mesh_" + std::to_string(plain.id) + "\nKd 0.7 0.7 0.7\n"),

@@ -3,6 +3,8 @@
 // and project files.
 
 #include "viewer/panel/panel_model.h"
+#include "viewer/panel/mesh_texture.h"
+#include "viewer/panel/project_io.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +63,8 @@ protected:
     PanelModelTest() { objectCounter() = 0; }
 
     SceneSnapshot snapshot() {
-        SceneSnapshot s{{}, {}, {}, model.syncList().size(), model.selectedMeshId()};
+        SceneSnapshot s{
+            {}, {}, {}, model.peerRecords().syncList().size(), model.imageList().selectedMeshId()};
         for (int32_t i = 0; i < scene.meshCount(); ++i) {
             s.meshIds.push_back(scene.meshAt(i)->id);
             s.moves.push_back(scene.meshAt(i)->move);
@@ -75,7 +78,7 @@ protected:
     // Adds an image as the panel's "Load" does, the list rebuilt after it.
     int32_t load(const std::string& path) {
         const int32_t id = model.addSculptFromFile(path);
-        model.selectLastSculptMesh();
+        model.imageList().rebuildImageList();
         return id;
     }
 
@@ -105,7 +108,7 @@ TEST_F(PanelModelTest, FirstImageAfterTheMarkerGetsIdsOneAndTwo) {
     EXPECT_TRUE(mesh->isSelected());
     EXPECT_TRUE(mesh->isVisible());
     EXPECT_FALSE(scene.meshAt(0)->isSelected());
-    EXPECT_EQ(model.selectedMeshId(), 2);
+    EXPECT_EQ(model.imageList().selectedMeshId(), 2);
     EXPECT_TRUE(reported.messages.empty());
 }
 
@@ -133,11 +136,11 @@ TEST_F(PanelModelTest, FailedLoadLeavesNoMeshAndNoImage) {
 }
 
 TEST_F(PanelModelTest, PeerPathTakesTheRecordIgnoringCase) {
-    model.syncList().push_back(peerRecord("/Work/ITEM_ä.DRP", {1.5f, 2, 0.5f}));
-    model.syncList().push_back(peerRecord("/work/other.drp", {3, 3, 3}));
-    EXPECT_EQ(model.findSyncIndex("/work/item_Ä.drp"), 0);
-    EXPECT_EQ(model.findSyncIndex("/WORK/OTHER.DRP"), 1);
-    EXPECT_EQ(model.findSyncIndex("/work/item.drp"), -1);
+    model.peerRecords().syncList().push_back(peerRecord("/Work/ITEM_ä.DRP", {1.5f, 2, 0.5f}));
+    model.peerRecords().syncList().push_back(peerRecord("/work/other.drp", {3, 3, 3}));
+    EXPECT_EQ(model.peerRecords().findSyncIndex("/work/item_Ä.drp"), 0);
+    EXPECT_EQ(model.peerRecords().findSyncIndex("/WORK/OTHER.DRP"), 1);
+    EXPECT_EQ(model.peerRecords().findSyncIndex("/work/item.drp"), -1);
 
     model.createAxisMarker();
     const int32_t id = load("/work/item_Ä.drp");
@@ -172,8 +175,8 @@ TEST_F(PanelModelTest, LastMeshSelectedAndNewRowsVisible) {
     EXPECT_FALSE(scene.findMesh(first)->isSelected());
     EXPECT_FALSE(scene.findMesh(second)->isSelected());
     EXPECT_TRUE(scene.findMesh(third)->isSelected());
-    EXPECT_EQ(model.selectedMeshId(), third);
-    EXPECT_EQ(model.selectedMesh(), scene.findMesh(third));
+    EXPECT_EQ(model.imageList().selectedMeshId(), third);
+    EXPECT_EQ(model.imageList().selectedMesh(), scene.findMesh(third));
     // Meshes that are not selected keep their values.
     EXPECT_EQ(scene.findMesh(second)->move, (Vec3{1.239f, -1.239f, 1.23f}));
 
@@ -182,7 +185,7 @@ TEST_F(PanelModelTest, LastMeshSelectedAndNewRowsVisible) {
     last.move = {1.239f, -1.239f, 1.23f};
     last.rotate = {-90, 450, 12.7f};
     last.scale = {2.005f, 1, 0.999f};
-    model.selectLastSculptMesh();
+    model.imageList().rebuildImageList();
     EXPECT_EQ(last.move, (Vec3{1.23f, -1.23f, 1.23f}));
     EXPECT_EQ(last.rotate, (Vec3{270, 90, 12}));
     EXPECT_EQ(last.scale, (Vec3{2, 1, 99 * 0.01f}));
@@ -190,16 +193,16 @@ TEST_F(PanelModelTest, LastMeshSelectedAndNewRowsVisible) {
 
 TEST_F(PanelModelTest, NoSculptMeshMeansNoSelection) {
     model.createAxisMarker();
-    model.selectLastSculptMesh();
-    EXPECT_EQ(model.selectedMeshId(), -1);
-    EXPECT_EQ(model.selectedMesh(), nullptr);
+    model.imageList().rebuildImageList();
+    EXPECT_EQ(model.imageList().selectedMeshId(), -1);
+    EXPECT_EQ(model.imageList().selectedMesh(), nullptr);
 }
 
 TEST_F(PanelModelTest, LevelChangeRebuildsEveryMeshAndKeepsTransforms) {
     model.createAxisMarker();
     const int32_t first = load(kSphere);
     const int32_t second = load(kTorus);
-    ASSERT_TRUE(model.setTextureFromFile(first, kChecker));
+    ASSERT_TRUE(setTextureFromFile(model.scene(), first, kChecker));
     Mesh& textured = *scene.findMesh(first);
     const int32_t textureId = textured.textureId;
     textured.move = {0.5f, -0.25f, 1};
@@ -230,22 +233,22 @@ TEST_F(PanelModelTest, LevelChangeRebuildsEveryMeshAndKeepsTransforms) {
 TEST_F(PanelModelTest, TextureLoadReplacesTheOldImageOrKeepsIt) {
     model.createAxisMarker();
     const int32_t meshId = load(kSphere);
-    ASSERT_TRUE(model.setTextureFromFile(meshId, kChecker));
+    ASSERT_TRUE(setTextureFromFile(model.scene(), meshId, kChecker));
     const int32_t firstTexture = scene.findMesh(meshId)->textureId;
     ASSERT_NE(firstTexture, -1);
 
-    ASSERT_TRUE(model.setTextureFromFile(meshId, kTorus));
+    ASSERT_TRUE(setTextureFromFile(model.scene(), meshId, kTorus));
     const int32_t secondTexture = scene.findMesh(meshId)->textureId;
     EXPECT_NE(secondTexture, firstTexture);
     EXPECT_EQ(scene.findImage(firstTexture), nullptr);
     EXPECT_EQ(scene.imageCount(), 2);
 
     // A texture that cannot be read leaves the mesh's texture, and no image behind.
-    EXPECT_FALSE(model.setTextureFromFile(meshId, dir.file("gone.png")));
+    EXPECT_FALSE(setTextureFromFile(model.scene(), meshId, dir.file("gone.png")));
     EXPECT_EQ(scene.findMesh(meshId)->textureId, secondTexture);
     EXPECT_EQ(scene.imageCount(), 2);
     EXPECT_FALSE(reported.messages.empty());
-    EXPECT_FALSE(model.setTextureFromFile(12345, kChecker));
+    EXPECT_FALSE(setTextureFromFile(model.scene(), 12345, kChecker));
     EXPECT_EQ(scene.imageCount(), 2);
 }
 
@@ -253,9 +256,9 @@ TEST_F(PanelModelTest, ProjectContentNamesEachMeshsImages) {
     model.createAxisMarker();
     const int32_t plain = load(kSphere);
     const int32_t textured = load(kTorus);
-    ASSERT_TRUE(model.setTextureFromFile(textured, kChecker));
+    ASSERT_TRUE(setTextureFromFile(model.scene(), textured, kChecker));
 
-    const ProjectFile project = model.gatherProject();
+    const ProjectFile project = gatherProject(model);
     ASSERT_EQ(project.meshes.size(), 2u);
     EXPECT_EQ(project.meshes[0].name, scene.findMesh(plain)->name);
     EXPECT_EQ(project.meshes[0].sculpt, (ImageRef{0, "tex 1", kSphere}));
@@ -270,65 +273,65 @@ TEST_F(PanelModelTest, ProjectContentNamesEachMeshsImages) {
 TEST_F(PanelModelTest, MarkerOnlySceneSavesAs26Bytes) {
     model.createAxisMarker();
     std::string error;
-    ASSERT_TRUE(model.saveProject(dir.file("empty.krv"), error)) << error;
+    ASSERT_TRUE(saveProject(model, dir.file("empty.krv"), error)) << error;
     EXPECT_EQ(fileBytes(dir.file("empty.krv")).size(), 26u);
 }
 
 // Builds two textured and untextured meshes and a peer mesh, as a user would.
 void buildSampleScene(PanelModel& model) {
-    model.syncList().push_back(peerRecord("/peer/Item.drp", {1.5f, 1, 0.5f}));
+    model.peerRecords().syncList().push_back(peerRecord("/peer/Item.drp", {1.5f, 1, 0.5f}));
     model.createAxisMarker();
     const int32_t a = model.addSculptFromFile(kSphere);
-    model.selectLastSculptMesh();
-    ASSERT_TRUE(model.setTextureFromFile(a, kChecker));
+    model.imageList().rebuildImageList();
+    ASSERT_TRUE(setTextureFromFile(model.scene(), a, kChecker));
     Mesh& meshA = *model.scene().findMesh(a);
     meshA.move = {1.239f, -0.5f, 0};  // not selected any more: kept as it is
     meshA.rotate = {10, 20, 30};
     const int32_t b = model.addSculptFromFile("/peer/item.drp");
-    model.selectLastSculptMesh();
+    model.imageList().rebuildImageList();
     model.scene().findMesh(b)->scale = {2, 1, 1};
     model.addSculptFromFile(kTorus);
-    model.selectLastSculptMesh();
+    model.imageList().rebuildImageList();
 }
 
 TEST_F(PanelModelTest, SaveLoadSaveGivesTheSameBytes) {
     buildSampleScene(model);
     std::string error;
     const std::string first = dir.file("first.krv");
-    ASSERT_TRUE(model.saveProject(first, error)) << error;
+    ASSERT_TRUE(saveProject(model, first, error)) << error;
 
     // Loaded by a fresh run, the project saves back to the same bytes.
     objectCounter() = 0;
     Scene fresh;
     PanelModel reloaded(fresh);
     reloaded.createAxisMarker();
-    ASSERT_TRUE(reloaded.loadProject(first, error)) << error;
+    ASSERT_TRUE(loadProject(reloaded, first, error)) << error;
     EXPECT_FALSE(reloaded.loadingProject());
     EXPECT_TRUE(reported.messages.empty());
     const std::string second = dir.file("second.krv");
-    ASSERT_TRUE(reloaded.saveProject(second, error)) << error;
+    ASSERT_TRUE(saveProject(reloaded, second, error)) << error;
     EXPECT_EQ(fileBytes(second), fileBytes(first));
 
     // The peer mesh came back from the stored record, with its scale.
     ASSERT_EQ(fresh.meshCount(), 4);
     EXPECT_EQ(fresh.meshAt(2)->peerScale, (Vec3{1.5f, 1, 0.5f}));
     EXPECT_EQ(fresh.findImage(fresh.meshAt(2)->sculptImageId)->source, ImageSource::PeerImage);
-    EXPECT_EQ(reloaded.selectedMeshId(), fresh.meshAt(3)->id);
+    EXPECT_EQ(reloaded.imageList().selectedMeshId(), fresh.meshAt(3)->id);
 }
 
 TEST_F(PanelModelTest, LoadReplacesTheSceneButKeepsTheMarker) {
     buildSampleScene(model);
     std::string error;
     const std::string saved = dir.file("saved.krv");
-    ASSERT_TRUE(model.saveProject(saved, error)) << error;
+    ASSERT_TRUE(saveProject(model, saved, error)) << error;
     const int32_t markerId = scene.meshAt(0)->id;
 
-    ASSERT_TRUE(model.loadProject(saved, error)) << error;
+    ASSERT_TRUE(loadProject(model, saved, error)) << error;
     EXPECT_EQ(scene.meshAt(0)->id, markerId);
     EXPECT_EQ(scene.meshCount(), 4);
     // Each mesh has a sculpt image, and one a texture: nothing else is left.
     EXPECT_EQ(scene.imageCount(), 4);
-    EXPECT_EQ(model.syncList().size(), 1u);
+    EXPECT_EQ(model.peerRecords().syncList().size(), 1u);
     EXPECT_EQ(scene.meshAt(1)->move, (Vec3{1.239f, -0.5f, 0}));
     EXPECT_EQ(scene.findImage(scene.meshAt(1)->textureId)->path, kChecker);
 }
@@ -337,7 +340,7 @@ TEST_F(PanelModelTest, DamagedProjectChangesNothing) {
     buildSampleScene(model);
     std::string error;
     const std::string saved = dir.file("saved.krv");
-    ASSERT_TRUE(model.saveProject(saved, error)) << error;
+    ASSERT_TRUE(saveProject(model, saved, error)) << error;
     const std::vector<uint8_t> bytes = fileBytes(saved);
     const SceneSnapshot before = snapshot();
 
@@ -346,12 +349,12 @@ TEST_F(PanelModelTest, DamagedProjectChangesNothing) {
         const std::string damaged = dir.file("cut.krv");
         writeBytes(damaged, std::vector<uint8_t>(bytes.begin(), bytes.begin() + cut));
         error.clear();
-        EXPECT_FALSE(model.loadProject(damaged, error)) << cut;
+        EXPECT_FALSE(loadProject(model, damaged, error)) << cut;
         EXPECT_FALSE(error.empty()) << cut;
         EXPECT_FALSE(model.loadingProject());
         EXPECT_EQ(snapshot(), before) << cut;
     }
-    EXPECT_FALSE(model.loadProject(dir.file("absent.krv"), error));
+    EXPECT_FALSE(loadProject(model, dir.file("absent.krv"), error));
     EXPECT_NE(error.find("absent.krv"), std::string::npos) << error;
     EXPECT_EQ(snapshot(), before);
 }
@@ -373,7 +376,7 @@ TEST_F(PanelModelTest, MeshesThatCannotComeBackAreLeftOut) {
     ASSERT_TRUE(saveProjectFile(path, project, error)) << error;
 
     model.createAxisMarker();
-    ASSERT_TRUE(model.loadProject(path, error)) << error;
+    ASSERT_TRUE(loadProject(model, path, error)) << error;
     ASSERT_EQ(scene.meshCount(), 3);
     EXPECT_EQ(scene.findImage(scene.meshAt(1)->sculptImageId)->path, kSphere);
     EXPECT_EQ(scene.findImage(scene.meshAt(1)->sculptImageId)->name, "tex 8");

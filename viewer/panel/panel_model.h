@@ -1,38 +1,36 @@
 #pragma once
-// The GUI-free half of the control panel: the operations that add sculpt
-// images, select a mesh, change the level, give a mesh a texture and save or
-// load a project. The Qt panel and the command line call the same code, so a
-// scene built either way is the same.
+// The GUI-free half of the control panel: the scene edits behind its
+// buttons (the axis marker, adding sculpt maps, the level), with the image
+// list's rows and selection and the peer's records as parts of their own.
+// Textures (mesh_texture.h) and projects (project_io.h) are operations on
+// it. The Qt panel and the command line call the same code, so a scene
+// built either way is the same.
 
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "viewer/panel/project_file.h"
-#include "viewer/peer/sync_data.h"
-#include "viewer/scene/mesh.h"
+#include "viewer/panel/image_list.h"
+#include "viewer/peer/peer_records.h"
 #include "viewer/scene/scene.h"
 
 namespace kestrel {
 
-inline constexpr const char* kIllegalMeshTypeMessage =
-    "The mesh of an illegal mesh type was read. ScMode=1";
-
 class PanelModel {
 public:
-    explicit PanelModel(Scene& scene);
+    explicit PanelModel(Scene& scene) : scene_(scene), imageList_(scene) {}
     PanelModel(const PanelModel&) = delete;
     PanelModel& operator=(const PanelModel&) = delete;
 
     Scene& scene() { return scene_; }
+    const Scene& scene() const { return scene_; }
+    ImageList& imageList() { return imageList_; }
+    PeerRecords& peerRecords() { return peerRecords_; }
+    const PeerRecords& peerRecords() const { return peerRecords_; }
+
     int32_t currentLevel() const { return currentLevel_; }
-    int32_t selectedMeshId() const { return selectedMeshId_; }
+    // True while a project is being loaded (the list's handlers hold still).
     bool loadingProject() const { return loadingProject_; }
-    // Records of the peer program's items; sculpt images built from them
-    // point into these records, so a record outlives the images that use it.
-    std::vector<std::unique_ptr<SyncData>>& syncList() { return syncList_; }
-    const std::vector<std::unique_ptr<SyncData>>& syncList() const { return syncList_; }
+    void setLoadingProject(bool loading) { loadingProject_ = loading; }
 
     // The panel's first update: a mesh built as the axis marker, which stays
     // mesh-list entry 0. Returns its id.
@@ -45,55 +43,20 @@ public:
     // image loader has reported why through dialogs()).
     int32_t addSculptFromFile(const std::string& path);
 
-    // Index of the first peer record whose path equals `path` ignoring case, or -1.
-    int32_t findSyncIndex(const std::string& path) const;
-
-    // What rebuilding the image list does to the meshes: the last Sculpt
-    // mesh becomes the selected one (its move and scale truncated to
-    // hundredths, its rotation to whole degrees), every other mesh loses the
-    // selection, and meshes on rows that did not exist before become
-    // visible (the other rows keep their check state by position).
-    void selectLastSculptMesh();
-
-    // The first mesh in list order that carries the selection bit, or
-    // nullptr; selectedMeshId follows it.
-    Mesh* selectedMesh();
-
     // Sets currentLevel (33, 17 or 9) and rebuilds every Sculpt mesh at it, in
     // list order, from re-read sources. false, nothing changed, for another level.
     bool setLevel(int32_t level);
 
-    // Loads `path` into a new image that becomes the mesh's texture; the
-    // previous texture image is removed (unless another mesh uses it). On
-    // failure the mesh keeps its texture and the new image is removed again.
-    bool setTextureFromFile(int32_t meshId, const std::string& path);
-
-    // The project content of the scene: the peer records and every Sculpt
-    // mesh after the axis marker with the images it refers to.
-    ProjectFile gatherProject() const;
-    // Writes gatherProject() atomically.
-    bool saveProject(const std::string& path, std::string& error) const;
-
-    // Reads and checks the whole file first; a file that cannot be read or
-    // parsed returns false with the reason and leaves the scene as it was.
-    // Otherwise replaces the Sculpt meshes, the images and syncList by the
-    // file's content and selects the last mesh. Meshes whose sculpt image
-    // cannot be loaded are left out (reported through dialogs()), as are
-    // meshes that came from a live capture ("ScMode=1" message).
-    bool loadProject(const std::string& path, std::string& error);
+    // Removes every mesh but the axis marker, every image and the peer's
+    // records (the images pointing into them go first), and the list's rows.
+    void clearContent();
 
 private:
-    void clearProjectContent();
-    void addProjectMesh(const ProjectMesh& entry);
-
     Scene& scene_;
+    ImageList imageList_;
+    PeerRecords peerRecords_;
     int32_t currentLevel_ = 33;
-    int32_t selectedMeshId_ = -1;
-    std::vector<std::unique_ptr<SyncData>> syncList_;
     bool loadingProject_ = false;
-    // Mesh id shown on each row of the image list when it was last rebuilt;
-    // the rows' check boxes mirror those meshes' DrawVisible bits.
-    std::vector<int32_t> rowMeshIds_;
 };
 
 }  // namespace kestrel

@@ -7,6 +7,7 @@
 #include "viewer/imaging/codecs/image_codec.h"
 #include "viewer/imaging/file_extension.h"
 #include "viewer/panel/obj_export.h"
+#include "viewer/panel/project_io.h"
 #include "viewer/view/camera.h"
 #include "viewer/view/offscreen_render.h"
 
@@ -45,7 +46,7 @@ bool renderPicture(Scene& scene, const CliOptions& options, std::vector<uint8_t>
 bool writeOutputs(PanelModel& model, const CliOptions& options, std::string& error) {
     // Gathered before drawing rounds the meshes' move, so that the project
     // is the same whichever other outputs are asked for.
-    const ProjectFile project = model.gatherProject();
+    const ProjectFile project = gatherProject(model);
     std::vector<uint8_t> picture;
     if (!options.outputPath.empty() && !renderPicture(model.scene(), options, picture, error)) {
         return false;

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/dialogs/dialogs.h"
+#include "viewer/panel/mesh_texture.h"
+#include "viewer/panel/project_io.h"
 
 namespace kestrel {
 namespace {
@@ -44,7 +46,7 @@ bool readInput(PanelModel& model, const CliInput& input, std::vector<std::string
     ScopedDialogs collect(reported);
     if (input.isProject) {
         std::string reason;
-        if (!model.loadProject(input.path, reason)) {
+        if (!loadProject(model, input.path, reason)) {
             error = aboutFile(input.path, reason);
             return false;
         }
@@ -58,8 +60,8 @@ bool readInput(PanelModel& model, const CliInput& input, std::vector<std::string
         error = failure(input.path, reported);
         return false;
     }
-    model.selectLastSculptMesh();
-    if (!input.texture.empty() && !model.setTextureFromFile(meshId, input.texture)) {
+    model.imageList().rebuildImageList();
+    if (!input.texture.empty() && !setTextureFromFile(model.scene(), meshId, input.texture)) {
         error = failure(input.texture, reported);
         return false;
     }
