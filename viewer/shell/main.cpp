@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "viewer/panel/panel_model.h"
 #include "viewer/shell/command_line.h"
+#include "viewer/shell/document.h"
 #include "viewer/shell/headless_output.h"
 #include "viewer/shell/main_window.h"
 #include "viewer/shell/scene_assembly.h"
@@ -38,10 +38,9 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    Scene scene;
-    PanelModel model(scene);
+    Document document;
     std::vector<std::string> warnings;
-    const bool assembled = assembleScene(model, options, warnings, error);
+    const bool assembled = assembleScene(document.panel(), options, warnings, error);
     for (const std::string& warning : warnings) {
         printLine("warning: " + warning);
     }
@@ -50,9 +49,9 @@ int main(int argc, char** argv) {
         return kExitFailure;
     }
     if (!options.headless()) {
-        return runViewer(argv[0], scene);
+        return runViewer(argv[0], document);
     }
-    if (!writeOutputs(model, options, error)) {
+    if (!writeOutputs(document.panel(), options, error)) {
         printLine(error);
         return kExitFailure;
     }

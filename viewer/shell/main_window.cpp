@@ -12,26 +12,33 @@ constexpr int kInitialHeight = 720;
 
 }  // namespace
 
-MainWindow::MainWindow(Scene& scene, Camera& camera) {
+MainWindow::MainWindow(Document& document)
+    : document_(document), view_(new GLView(document.scene(), document.camera())) {
     setWindowTitle(QStringLiteral("krv - Untitled"));
     // The container takes ownership of the view window.
-    setCentralWidget(QWidget::createWindowContainer(new GLView(scene, camera), this));
+    QWidget* container = QWidget::createWindowContainer(view_, this);
+    container->setAccessibleName(QStringLiteral("3D view"));
+    setCentralWidget(container);
+    document_.views().addView(*view_);
     resize(kInitialWidth, kInitialHeight);
 }
 
-int runViewer(const char* programName, Scene& scene) {
+MainWindow::~MainWindow() {
+    document_.views().removeView(*view_);
+}
+
+int runViewer(const char* programName, Document& document) {
     // Qt gets no arguments of ours to parse; its settings come from the environment.
     int argc = 1;
     char* argv[] = {const_cast<char*>(programName), nullptr};
     QApplication app(argc, argv);
-    Camera camera;
     int status = 0;
     {
-        MainWindow window(scene, camera);
+        MainWindow window(document);
         window.show();
         status = QApplication::exec();
     }
-    scene.contextList().releaseAll();
+    document.scene().contextList().releaseAll();
     return status;
 }
 

@@ -1,22 +1,29 @@
 #pragma once
 // The viewer's main window: titled "krv - Untitled", holding the 3D view of
-// the scene (the control panel joins it on the left later).
+// the document's scene (the control panel joins it on the left later).
 
 #include <QMainWindow>
 
-#include "viewer/scene/scene.h"
-#include "viewer/view/camera.h"
+#include "viewer/shell/document.h"
 
 namespace kestrel {
+
+class GLView;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    MainWindow(Scene& scene, Camera& camera);
+    explicit MainWindow(Document& document);
+    // Takes the views off the document before they go with the window.
+    ~MainWindow() override;
+
+private:
+    Document& document_;
+    GLView* view_;
 };
 
-// Shows the window over the assembled scene and runs the event loop; the
-// scene's contexts are released before Qt goes. Returns the exit status.
-int runViewer(const char* programName, Scene& scene);
+// Shows the window over the document and runs the event loop; the scene's
+// contexts are released before Qt goes. Returns the exit status.
+int runViewer(const char* programName, Document& document);
 
 }  // namespace kestrel

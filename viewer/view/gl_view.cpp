@@ -30,7 +30,7 @@ GLView::~GLView() {
 }
 
 void GLView::documentUpdated(int hint) {
-    if (hint == 1 || hint == 2) {
+    if (hint == kHintSceneChanged || hint == kHintSelectionChanged) {
         startRepaintTimer(kUpdateRepaintDelayMs);
     } else {
         requestUpdate();

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "platform/gl/gl_api.h"
+#include "viewer/scene/update_broadcast.h"
 #include "viewer/view/camera.h"
 #include "viewer/view/scene_renderer.h"
 
@@ -18,7 +19,7 @@ namespace kestrel {
 
 class Scene;
 
-class GLView : public QWindow {
+class GLView : public QWindow, public DocumentView {
     Q_OBJECT
 
 public:
@@ -35,7 +36,7 @@ public:
 
     // Document update: hints 1 (scene changed by the panel) and 2 (selection
     // changed in the view) repaint after 10 ms; any other hint at once.
-    void documentUpdated(int hint);
+    void documentUpdated(int hint) override;
 
     // The identification colour under client point (x, y), from the top
     // left: red in bits 0-7, green 8-15, blue 16-23, alpha 24-31; 0 outside
