@@ -22,7 +22,7 @@ void UpdateBroadcast::updateAllViews(DocumentView* sender, int hint) {
     // A copy, since a handler may add or remove views while we go.
     const std::vector<DocumentView*> views = views_;
     for (DocumentView* view : views) {
-        if (hasView(*view)) {
+        if (view != sender && hasView(*view)) {
             view->documentUpdated(hint);
         }
     }
