@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shared/object_counter.h"
+#include "tests/support/recording_gl_factory.h"
 
 namespace kestrel {
 namespace {
@@ -114,38 +115,23 @@ TEST(SceneTest, RemoveImageRefusesTexturesInUseOnly) {
     EXPECT_EQ(f.scene.imageAt(2)->id, mesh->textureId);
 }
 
-// Records the context calls, to see what the scene's destructor releases.
-class RecordingFactory : public GlContextFactory {
-public:
-    explicit RecordingFactory(std::vector<std::string>& calls) : calls_(calls) {}
-    void setPixelFormat(GlSurface) override {}
-    GlContext createContext(GlSurface) override { return &created_[count_++]; }
-    void makeCurrent(GlSurface, GlContext context) override {
-        calls_.push_back(context ? "current" : "release");
-    }
-    void deleteContext(GlContext context) override {
-        calls_.push_back("delete " + std::to_string(static_cast<int*>(context) - created_));
-    }
-
-private:
-    std::vector<std::string>& calls_;
-    int created_[4] = {};
-    int count_ = 0;
-};
-
-TEST(SceneTest, DestructionReleasesTheContexts) {
-    std::vector<std::string> log;
-    RecordingFactory factory(log);
+TEST(SceneTest, EndReleasesThenDeletesContextsBeforeAnyMeshGoes) {
+    test::RecordingGlFactory factory;
     {
         Scene scene;
         int surface = 0;
         scene.contextList().activateContext(factory, &surface, 0, 100, 80);
         scene.contextList().activateContext(factory, &surface, 0, 64, 64);
         scene.createMesh();
+        scene.createMesh();
         scene.createImage();
-        log.clear();
+        factory.deleteNote = [&scene] {
+            return " with " + std::to_string(scene.meshCount()) + " meshes";
+        };
+        factory.calls.clear();
     }
-    EXPECT_EQ(log, (std::vector<std::string>{"release", "delete 0", "delete 1"}));
+    EXPECT_EQ(factory.calls, (std::vector<std::string>{"release", "delete 1 with 2 meshes",
+                                                       "delete 2 with 2 meshes"}));
 }
 
 }  // namespace
