@@ -157,6 +157,34 @@ TEST_F(LoadImageFile, ReloadsFromItsOwnPathAndKeepsThePathAsGiven) {
     EXPECT_EQ(image.width, 64);
 }
 
+TEST_F(LoadImageFile, RefreshThatFailsKeepsPixelsSizeAndPath) {
+    const std::string path = dir.file("shape.png");
+    std::filesystem::copy_file(std::string(KESTREL_EXAMPLES_DIR) + "/egg_64x32.png", path);
+    ImageBuffer image;
+    ASSERT_TRUE(image.loadImageFile(path));
+    const std::vector<uint32_t> before = image.pixels;
+
+    // Gone, then present but damaged: each refresh reports once and changes nothing.
+    std::filesystem::remove(path);
+    EXPECT_EQ(image.refreshImage(image.path), 0);
+    test::writeBytes(path, {0x89, 'P', 'N', 'G'});
+    EXPECT_EQ(image.refreshImage(image.path), 0);
+    EXPECT_EQ(image.pixels, before);
+    EXPECT_EQ(image.width, 64);
+    EXPECT_EQ(image.height, 32);
+    EXPECT_EQ(image.path, path);
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[0].text, kUnreadable);
+
+    // Once the file is back (edited), the refresh takes its new pixels.
+    std::filesystem::copy_file(std::string(KESTREL_EXAMPLES_DIR) + "/sphere.png", path,
+                               std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EQ(image.refreshImage(image.path), 1);
+    EXPECT_EQ(image.width, 64);
+    EXPECT_EQ(image.height, 64);
+    EXPECT_NE(image.pixels, before);
+}
+
 TEST_F(LoadImageFile, PeerExtensionInAnyCaseTakesThePeerPath) {
     ImageBuffer image;
     EXPECT_FALSE(image.loadImageFile("/nowhere/item.DRP"));

@@ -3,12 +3,11 @@
 // and project files.
 
 #include "viewer/panel/panel_model.h"
-#include "viewer/panel/mesh_texture.h"
-#include "viewer/panel/project_io.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,9 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/temp_dir.h"
+#include "viewer/panel/mesh_texture.h"
+#include "viewer/panel/project_io.h"
+#include "viewer/scene/sculpt_builder.h"
 
 namespace kestrel {
 namespace {
@@ -387,6 +389,61 @@ TEST_F(PanelModelTest, MeshesThatCannotComeBackAreLeftOut) {
 
     ASSERT_GE(reported.messages.size(), 3u);
     EXPECT_EQ(reported.messages[0].text, "The mesh of an illegal mesh type was read. ScMode=1");
+}
+
+TEST_F(PanelModelTest, RebuildsPickUpAnEditedFile) {
+    model.createAxisMarker();
+    const std::string path = dir.file("shape.png");
+    std::filesystem::copy_file(kSphere, path);
+    Mesh& mesh = *scene.findMesh(load(path));
+    const std::vector<Vec3> sphere = mesh.vertices;
+
+    // "Update" re-reads the file: the mesh follows the edit.
+    std::filesystem::copy_file(kExamples + "/mushroom.jpg", path,
+                               std::filesystem::copy_options::overwrite_existing);
+    ASSERT_EQ(rebuildFromSources(mesh, scene), 0);
+    EXPECT_NE(mesh.vertices, sphere);
+
+    // So does a level change, back to the first shape.
+    std::filesystem::copy_file(kSphere, path, std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(model.setLevel(17));
+    ASSERT_TRUE(model.setLevel(33));
+    EXPECT_EQ(mesh.vertices, sphere);
+}
+
+TEST_F(PanelModelTest, VanishedSculptAndTextureFilesKeepTheMeshAndItsPaths) {
+    model.createAxisMarker();
+    const std::string sculptPath = dir.file("shape.png");
+    const std::string texturePath = dir.file("paint.png");
+    std::filesystem::copy_file(kSphere, sculptPath);
+    std::filesystem::copy_file(kChecker, texturePath);
+    const int32_t meshId = load(sculptPath);
+    ASSERT_TRUE(setTextureFromFile(scene, meshId, texturePath));
+    Mesh& mesh = *scene.findMesh(meshId);
+    const std::vector<Vec3> before = mesh.vertices;
+
+    std::filesystem::remove(sculptPath);
+    std::filesystem::remove(texturePath);
+    reported.messages.clear();
+    ASSERT_EQ(rebuildFromSources(mesh, scene), 0);
+    ASSERT_TRUE(model.setLevel(33));
+    EXPECT_EQ(mesh.vertices, before);
+    EXPECT_EQ(scene.findImage(mesh.textureId)->width, 512);
+    // One message per file and rebuild.
+    EXPECT_EQ(reported.messages.size(), 4u);
+
+    // The project still names both files, so the mesh comes back with them.
+    const std::string project = dir.file("scene.krv");
+    std::string error;
+    ASSERT_TRUE(saveProject(model, project, error)) << error;
+    std::filesystem::copy_file(kSphere, sculptPath);
+    std::filesystem::copy_file(kChecker, texturePath);
+    ASSERT_TRUE(loadProject(model, project, error)) << error;
+    ASSERT_EQ(scene.meshCount(), 2);
+    const Mesh& loaded = *scene.meshAt(1);
+    EXPECT_EQ(scene.findImage(loaded.sculptImageId)->path, sculptPath);
+    EXPECT_EQ(scene.findImage(loaded.textureId)->path, texturePath);
+    EXPECT_EQ(loaded.vertices, before);
 }
 
 }  // namespace

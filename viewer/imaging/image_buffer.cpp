@@ -52,7 +52,7 @@ int32_t ImageBuffer::refreshImage(const std::string& fromPath) {
         case ImageSource::File:
             break;
     }
-    return loadImageFile(fromPath) ? 1 : 0;
+    return reloadImageFile(fromPath) ? 1 : 0;
 }
 
 GrabResult grabWindowImage(ImageBuffer& image) {

@@ -74,12 +74,17 @@ public:
     // case, the peer picture). On failure: no pixels, size 0, empty path, a
     // message through dialogs(), false.
     bool loadImageFile(const std::string& path);
+    // Reads a File image's file again. Unlike a first load, a failure keeps
+    // the pixels, size and path the image had (the reason still goes through
+    // dialogs()), so that a mesh whose file has gone stays as it was and a
+    // saved project still names the file.
+    bool reloadImageFile(const std::string& path);
     bool loadPeerImage(const std::string& path);
     // 1 when the peer picture was copied, else 0.
     int32_t copyPeerPixels();
     // Renews the pixels from the image's own source; the result of the
     // capture grab (as its 0..3 value), of copyPeerPixels, or of
-    // loadImageFile (1/0).
+    // reloadImageFile (1/0).
     int32_t refreshImage(const std::string& path);
 
     // Replaces the pixels by a bicubic resample of the new size; nothing

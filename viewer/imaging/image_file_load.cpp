@@ -15,6 +15,22 @@ constexpr const char* kUnreadableImage = "D3DXCreateTextureFromFile error";
 // Twice the largest 32-bit BMP of the largest picture accepted.
 constexpr uint64_t kMaxImageFileBytes = uint64_t{512} << 20;
 
+// Reads and decodes the file; on failure the reason has gone to dialogs().
+bool readImageFile(const std::string& path, const std::string& extension, DecodedImage& image) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!readFileBytes(path, kMaxImageFileBytes, bytes, error)) {
+        dialogs().showMessage(kUnreadableImage, error);
+        return false;
+    }
+    CodecStatus status = decodeImage(bytes, extension, DecodeLimits{}, image);
+    if (!status.ok()) {
+        dialogs().showMessage(kUnreadableImage, path + ": " + status.reason);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ImageBuffer::loadImageFile(const std::string& givenPath) {
@@ -31,22 +47,30 @@ bool ImageBuffer::loadImageFile(const std::string& givenPath) {
     height = 0;
     path.clear();
 
-    std::vector<uint8_t> bytes;
-    std::string error;
-    if (!readFileBytes(newPath, kMaxImageFileBytes, bytes, error)) {
-        dialogs().showMessage(kUnreadableImage, error);
-        return false;
-    }
     DecodedImage image;
-    CodecStatus status = decodeImage(bytes, extension, DecodeLimits{}, image);
-    if (!status.ok()) {
-        dialogs().showMessage(kUnreadableImage, newPath + ": " + status.reason);
+    if (!readImageFile(newPath, extension, image)) {
         return false;
     }
     pixels = std::move(image.pixels);
     width = image.width;
     height = image.height;
     path = newPath;
+    return true;
+}
+
+bool ImageBuffer::reloadImageFile(const std::string& givenPath) {
+    const std::string extension = lastThreeLower(givenPath);
+    if (source != ImageSource::File || extension == "drp") {
+        return loadImageFile(givenPath);
+    }
+    DecodedImage image;
+    if (!readImageFile(givenPath, extension, image)) {
+        return false;
+    }
+    pixels = std::move(image.pixels);
+    width = image.width;
+    height = image.height;
+    path = givenPath;
     return true;
 }
 
