@@ -98,10 +98,13 @@ TEST(WindowPicker, FollowsTheWindowUnderThePointerCopyingEachOnceOnEntry) {
     EXPECT_EQ(desktop.copies(a), 2);
     EXPECT_EQ(desktop.copies(b), 1);
 
-    // The release over the window already held takes it without a new copy.
+    // The release over the window already held takes it without a new copy,
+    // the click where the pointer is at that moment.
+    desktop.pointer = Point{120, 410};
     EXPECT_TRUE(picker.finishPick());
     EXPECT_EQ(desktop.copies(a), 2);
     EXPECT_EQ(picker.window(), a);
+    EXPECT_EQ(picker.click(), (Point{120, 110}));
     EXPECT_FALSE(picker.pickTick()) << "no longer picking";
 
     // A new pick renews the picture, so the same window is copied again.
