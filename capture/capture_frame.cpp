@@ -9,7 +9,6 @@
 #include "capture/corner_preview.h"
 #include "capture/device_image.h"
 #include "capture/picture_marks.h"
-#include "shared/utf16.h"
 
 namespace kestrel {
 namespace {
