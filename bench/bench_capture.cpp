@@ -73,14 +73,13 @@ std::vector<uint32_t> benchGrab(kestrel::X11Display& display, Window window, int
 // detectRegion on the copy, clicked in the middle of the white area.
 void benchDetect(const std::vector<uint32_t>& picture, int width, int height) {
     const int rounds = 20;
-    kestrel::RegionRect region;
+    kestrel::Rect region;
     const auto start = Clock::now();
     for (int i = 0; i < rounds; ++i) {
         region = kestrel::detectRegion(picture.data(), width, height, width / 2, height / 2);
     }
     std::printf("  %4d x %4d %-13s: %8.3f ms (region %d x %d)\n", width, height, "detectRegion",
-                millisecondsPer(Clock::now() - start, rounds), region.right - region.left,
-                region.bottom - region.top);
+                millisecondsPer(Clock::now() - start, rounds), region.width, region.height);
 }
 
 }  // namespace

@@ -35,8 +35,8 @@ int benchDetectRegion() {
             picture[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)] = 0x00FFFFFF;
         }
     }
-    kestrel::RegionRect fast{};
-    kestrel::RegionRect literal{};
+    kestrel::Rect fast{};
+    kestrel::Rect literal{};
     const double fastMs = millisecondsPerRun(
         200, [&] { fast = kestrel::detectRegion(picture.data(), kWidth, kHeight, 956, 556); });
     const double literalMs = millisecondsPerRun(3, [&] {
@@ -45,10 +45,8 @@ int benchDetectRegion() {
     std::printf("detectRegion, 512 x 512 white area in 1920 x 1080: %.3f ms\n", fastMs);
     std::printf("step-by-step growth re-checking the rectangle:     %.1f ms (%.0f x slower)\n",
                 literalMs, literalMs / fastMs);
-    std::printf("region (%d, %d, %d x %d)\n", fast.left, fast.top, fast.right - fast.left,
-                fast.bottom - fast.top);
-    if (fast.left != literal.left || fast.top != literal.top || fast.right != literal.right ||
-        fast.bottom != literal.bottom) {
+    std::printf("region (%d, %d, %d x %d)\n", fast.x, fast.y, fast.width, fast.height);
+    if (fast != literal) {
         std::printf("MISMATCH with the step-by-step result\n");
         return 1;
     }

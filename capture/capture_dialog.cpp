@@ -1,7 +1,6 @@
 #include "capture/capture_dialog.h"
 
 #include <QFont>
-#include <QMessageBox>
 #include <QPushButton>
 
 #include <algorithm>
@@ -12,6 +11,8 @@
 
 namespace kestrel {
 namespace {
+
+constexpr const char* kCannotSaveCapture = "The capture could not be saved.";
 
 void applyPlacement(QWidget* widget, const ControlPlacement& placement) {
     const Rect& r = placement.rect;
@@ -24,18 +25,20 @@ void applyPlacement(QWidget* widget, const ControlPlacement& placement) {
 
 }  // namespace
 
-CaptureDialog::CaptureDialog(X11Display& display)
+CaptureDialog::CaptureDialog(DesktopWindows& desktop, Dialogs& dialogs)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      display_(display),
+      desktop_(desktop),
+      dialogs_(dialogs),
       captureButton_(new QPushButton(QStringLiteral("CAPTURE"), this)),
       okButton_(new QPushButton(QStringLiteral("O K"), this)),
       cancelButton_(new QPushButton(QStringLiteral("CANCEL"), this)),
-      frame_(new CaptureFrame(display, this)),
+      frame_(new CaptureFrame(desktop, this)),
       corners_{new CornerPreview(QStringLiteral("TL"), this),
                new CornerPreview(QStringLiteral("TR"), this),
                new CornerPreview(QStringLiteral("BL"), this),
                new CornerPreview(QStringLiteral("BR"), this)} {
     setWindowTitle(QStringLiteral("snapmate"));
+    setAccessibleName(windowTitle());
     setFont(QFont(QStringLiteral("MS UI Gothic"), 9));
     captureButton_->setDefault(true);
     connect(captureButton_, &QPushButton::clicked, this, &CaptureDialog::onCapture);
@@ -65,28 +68,18 @@ void CaptureDialog::onCapture() {
 }
 
 void CaptureDialog::onOk() {
-    TextureIniRecord record;
-    record.title = frame_->title();
-    record.window = frame_->window();
-    const Rect& result = frame_->result();
-    record.x = result.x;
-    record.y = result.y;
-    record.width = result.width;
-    record.height = result.height;
     const std::string path = textureIniPath(executableDirectory());
     std::string error;
-    if (writeTextureIni(path, record, &error)) {
+    if (writeTextureIni(path, frame_->picker().record(), &error)) {
         accept();
         return;
     }
     // The dialog stays open, so the picked region is not lost.
-    QMessageBox::warning(this, windowTitle(),
-                         QStringLiteral("The capture could not be saved to \"%1\".\n%2")
-                             .arg(QString::fromStdString(path), QString::fromStdString(error)));
+    dialogs_.showMessage(kCannotSaveCapture, error);
 }
 
 void CaptureDialog::place(LayoutMode mode) {
-    const Size desktop = display_.screenSize();
+    const Size desktop = desktop_.screenSize();
     const Rect outer = dialogRect(mode, desktop.width, desktop.height);
     // The rectangle includes the window manager's frame, when there is one.
     const QSize frame = frameGeometry().size() - geometry().size();

@@ -8,7 +8,8 @@
 #include <array>
 
 #include "capture/capture_layout.h"
-#include "platform/x11/x11_display.h"
+#include "platform/desktop/desktop_windows.h"
+#include "platform/dialogs/dialogs.h"
 
 class QPushButton;
 
@@ -21,7 +22,9 @@ class CaptureDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit CaptureDialog(X11Display& display);
+    // `desktop` and `dialogs` (which reports a file that cannot be written)
+    // must outlive the dialog.
+    CaptureDialog(DesktopWindows& desktop, Dialogs& dialogs);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -34,7 +37,8 @@ private:
     void place(LayoutMode mode);
     void applyLayout();
 
-    X11Display& display_;
+    DesktopWindows& desktop_;
+    Dialogs& dialogs_;
     LayoutMode mode_ = LayoutMode::Compact;
     bool firstShow_ = true;
     QPushButton* captureButton_;

@@ -8,7 +8,7 @@
 
 #include "capture/corner_preview.h"
 #include "capture/device_image.h"
-#include "shared/utf16.h"
+#include "capture/picture_marks.h"
 
 namespace kestrel {
 namespace {
@@ -29,9 +29,10 @@ const QColor kPickingBackground(0xC8, 0xC8, 0xC8);
 
 }  // namespace
 
-CaptureFrame::CaptureFrame(X11Display& display, QWidget* parent)
-    : QWidget(parent), display_(display), grabber_(display) {
+CaptureFrame::CaptureFrame(DesktopWindows& desktop, QWidget* parent)
+    : QWidget(parent), picker_(desktop) {
     setObjectName(QStringLiteral("SCFrame"));
+    setAccessibleName(QStringLiteral("Capture Frame"));
     setAttribute(Qt::WA_OpaquePaintEvent);  // paints by itself; nothing is erased first
     setMouseTracking(true);
     pickTimer_.setInterval(kPickIntervalMs);
@@ -42,18 +43,11 @@ CaptureFrame::CaptureFrame(X11Display& display, QWidget* parent)
 }
 
 void CaptureFrame::startPicking() {
-    if (state_ != CaptureState::Idle && state_ != CaptureState::Found) {
+    if (!picker_.start()) {
         return;
     }
-    const Size desktop = display_.screenSize();
-    picture_.assign(static_cast<size_t>(desktop.width) * static_cast<size_t>(desktop.height), 0);
-    // The renewed picture holds no window yet, so hovering the window copied
-    // in an earlier pick must copy it again.
-    pictureRect_ = {};
-    lastGrabbed_ = kNoWindow;
     shownPicture_ = QImage();
     markedPicture_ = QImage();
-    state_ = CaptureState::Picking;
     // Holding the mouse brings the button release over a foreign window here.
     grabMouse();
     timer_ = kPickTimerId;
@@ -61,72 +55,32 @@ void CaptureFrame::startPicking() {
 }
 
 void CaptureFrame::onPickTimer() {
-    if (state_ != CaptureState::Picking || timer_ != kPickTimerId) {
+    if (timer_ != kPickTimerId || !picker_.pickTick()) {
         return;
     }
-    if (std::optional<TitledWindow> found = titledWindowAtPointer(display_)) {
-        grabClientArea(found->window);
-        update();
-    }
-}
-
-bool CaptureFrame::grabClientArea(WindowId window) {
-    if (window == kNoWindow) {
-        return false;
-    }
-    if (window == lastGrabbed_) {
-        return true;
-    }
-    std::optional<Rect> area = grabber_.grabClientArea(window, picture_);
-    if (!area) {
-        // The failed copy may have overwritten part of the picture; whatever
-        // was held before no longer counts.
-        pictureRect_ = {};
-        lastGrabbed_ = kNoWindow;
-        return false;
-    }
-    pictureRect_ = *area;
-    shownPicture_ = deviceImage(picture_, pictureRect_.width, pictureRect_.height);
-    lastGrabbed_ = window;
-    window_ = window;
-    return true;
+    const Rect& area = picker_.pictureRect();
+    shownPicture_ = deviceImage(picker_.picture(), area.width, area.height);
+    update();
 }
 
 void CaptureFrame::mouseMoveEvent(QMouseEvent* event) {
-    if (state_ != CaptureState::Picking) {
+    if (picker_.state() != CaptureState::Picking) {
         return;
     }
     const QPoint global = event->globalPosition().toPoint();
-    cursor_ = {global.x(), global.y()};
+    picker_.pointerMoved({global.x(), global.y()});
     update();
 }
 
 void CaptureFrame::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || state_ != CaptureState::Picking) {
+    if (event->button() != Qt::LeftButton || picker_.state() != CaptureState::Picking) {
         return;
     }
     stopTimer(pickTimer_);
     releaseMouse();
-    state_ = CaptureState::Idle;
-    finishPick();
-}
-
-// A pick over a point without a titled window, or over one that vanishes
-// meanwhile, leaves the tool idle; the user can press "Capture" again.
-void CaptureFrame::finishPick() {
-    if (std::optional<Point> pointer = pointerPosition(display_)) {
-        cursor_ = *pointer;
-    }
-    std::optional<TitledWindow> found = titledWindowAtPointer(display_);
-    if (!found || !grabClientArea(found->window)) {
+    if (!picker_.finishPick()) {
         return;
     }
-    std::optional<Point> click = screenToClient(display_, window_, cursor_);
-    if (!click) {
-        return;
-    }
-    click_ = *click;
-    copyTerminated(utf8ToUtf16(found->title), title_);
     emit picked();
     timer_ = kDetectTimerId;
     detectTimer_.start();
@@ -134,24 +88,14 @@ void CaptureFrame::finishPick() {
 
 void CaptureFrame::onDetectTimer() {
     stopTimer(detectTimer_);
-    state_ = CaptureState::Detecting;
-    if (hasPicture()) {
-        // Clicks outside the picture (a border, or rows cut off a window
-        // taller than the desktop) read nothing and give an empty region.
-        region_ = detectRegion(picture_.data(), pictureRect_.width, pictureRect_.height, click_.x,
-                               click_.y);
-        result_ = regionResult(region_);
-        std::vector<uint32_t> marked(
-            picture_.begin(),
-            picture_.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(pictureRect_.width) *
-                                                      static_cast<size_t>(pictureRect_.height)));
-        drawRegionMarks(marked, pictureRect_.width, pictureRect_.height, region_);
-        markedPicture_ = deviceImage(marked, pictureRect_.width, pictureRect_.height);
+    picker_.detect();
+    if (picker_.hasPicture()) {
+        const Rect& area = picker_.pictureRect();
+        markedPicture_ = deviceImage(picker_.markedPicture(), area.width, area.height);
     }
-    state_ = CaptureState::Found;
     for (CornerPreview* corner : corners_) {
         if (corner != nullptr) {
-            corner->setSource(this);
+            corner->setSource(&picker_);
         }
     }
     update();
@@ -164,7 +108,7 @@ void CaptureFrame::stopTimer(QTimer& timer) {
 
 void CaptureFrame::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    if (!hasPicture()) {
+    if (!picker_.hasPicture()) {
         painter.fillRect(rect(), kInstructionsBackground);
         QFont font(QStringLiteral("MS UI Gothic"));
         // Tenths of a point: half the frame's height.
@@ -180,7 +124,7 @@ void CaptureFrame::paintEvent(QPaintEvent*) {
         }
         return;
     }
-    if (state_ == CaptureState::Picking) {
+    if (picker_.state() == CaptureState::Picking) {
         painter.fillRect(rect(), kPickingBackground);
         if (!shownPicture_.isNull()) {
             const Rect target =
@@ -188,7 +132,7 @@ void CaptureFrame::paintEvent(QPaintEvent*) {
             painter.drawImage(QRect(target.x, target.y, target.width, target.height),
                               shownPicture_);
         }
-    } else if (state_ == CaptureState::Found) {
+    } else if (picker_.state() == CaptureState::Found) {
         // Beyond a small picture the frame shows the picking background
         // rather than whatever the enlarged window held before.
         painter.fillRect(rect(), kPickingBackground);

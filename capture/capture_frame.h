@@ -1,28 +1,22 @@
 #pragma once
 // SCFrame: the capture dialog's big area. It shows the instructions, then
 // the picture of the window under the pointer while the user picks, and
-// finally the picked picture with the detected region marked.
+// finally the picked picture with the detected region marked. The picking
+// itself is the WindowPicker's; the frame draws, holds the mouse and runs
+// the timers.
 
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
 
 #include <array>
-#include <cstdint>
-#include <span>
-#include <vector>
 
-#include "capture/detect_region.h"
-#include "capture/picture_marks.h"
-#include "platform/x11/x11_window_grabber.h"
-#include "platform/x11/x11_windows.h"
-#include "shared/geometry.h"
+#include "capture/window_picker.h"
+#include "platform/desktop/desktop_windows.h"
 
 namespace kestrel {
 
 class CornerPreview;
-
-enum class CaptureState { Idle = 0, Picking = 1, Detecting = 2, Found = 3 };
 
 // The frame's two timers, with the ids they have always had.
 inline constexpr int kPickTimerId = 1000;
@@ -34,19 +28,10 @@ class CaptureFrame : public QWidget {
     Q_OBJECT
 
 public:
-    CaptureFrame(X11Display& display, QWidget* parent);
+    // `desktop` must outlive the frame.
+    CaptureFrame(DesktopWindows& desktop, QWidget* parent);
 
-    CaptureState state() const { return state_; }
-    // The picked picture in device order: pictureWidth() words per row.
-    bool hasPicture() const { return !picture_.empty(); }
-    std::span<const uint32_t> picture() const { return picture_; }
-    int32_t pictureWidth() const { return pictureRect_.width; }
-    int32_t pictureHeight() const { return pictureRect_.height; }
-
-    // What "O K" writes.
-    const std::array<char16_t, 256>& title() const { return title_; }
-    WindowId window() const { return window_; }
-    const Rect& result() const { return result_; }
+    const WindowPicker& picker() const { return picker_; }
 
     void setCorners(const std::array<CornerPreview*, 4>& corners) { corners_ = corners; }
     // Starts following the window under the pointer (from Idle or Found).
@@ -64,26 +49,11 @@ protected:
 private:
     void onPickTimer();
     void onDetectTimer();
-    void finishPick();
-    // Copies the window's client area into the picture unless it is the
-    // window copied last; false when the window could not be read.
-    bool grabClientArea(WindowId window);
     void stopTimer(QTimer& timer);
 
-    X11Display& display_;
-    X11WindowGrabber grabber_;
-    CaptureState state_ = CaptureState::Idle;
-    std::vector<uint32_t> picture_;  // room for the whole desktop once picking started
-    Rect pictureRect_;
+    WindowPicker picker_;
     QImage shownPicture_;   // the picture as drawn while picking
     QImage markedPicture_;  // a copy with the region's marks, drawn once found
-    WindowId window_ = kNoWindow;
-    WindowId lastGrabbed_ = kNoWindow;
-    std::array<char16_t, 256> title_{};
-    Point cursor_;
-    Point click_;
-    RegionRect region_;
-    Rect result_ = kInitialResult;
     std::array<CornerPreview*, 4> corners_{};
     QTimer pickTimer_;
     QTimer detectTimer_;

@@ -2,8 +2,8 @@
 
 #include <QPainter>
 
-#include "capture/capture_frame.h"
 #include "capture/device_image.h"
+#include "capture/window_picker.h"
 
 namespace kestrel {
 
@@ -11,6 +11,7 @@ CornerPreview::CornerPreview(const QString& name, QWidget* parent)
     : QWidget(parent), corner_(cornerFromName(name.toStdString()).value_or(Corner::TopLeft)) {
     setObjectName(QStringLiteral("QuorvFrame"));
     setWindowTitle(name);
+    setAccessibleName(name);
     setAttribute(Qt::WA_OpaquePaintEvent);  // paints by itself; nothing is erased first
 }
 
@@ -21,9 +22,9 @@ void CornerPreview::paintEvent(QPaintEvent*) {
     const int32_t w = width();
     const int32_t h = height();
     const Point origin = cornerBlockOrigin(corner_, source_->result(), w, h);
-    const QImage block = deviceImage(copyBlock(source_->picture(), source_->pictureWidth(),
-                                               source_->pictureHeight(), origin, w, h),
-                                     w, h);
+    const Rect& area = source_->pictureRect();
+    const QImage block =
+        deviceImage(copyBlock(source_->picture(), area.width, area.height, origin, w, h), w, h);
     const Rect quarter = magnifiedQuarter(corner_, w, h);
     if (block.isNull() || quarter.width <= 0 || quarter.height <= 0) {
         return;

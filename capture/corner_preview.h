@@ -9,7 +9,7 @@
 
 namespace kestrel {
 
-class CaptureFrame;
+class WindowPicker;
 
 class CornerPreview : public QWidget {
     Q_OBJECT
@@ -18,15 +18,15 @@ public:
     // `name` is "TL", "TR", "BL" or "BR" and chooses the corner.
     CornerPreview(const QString& name, QWidget* parent);
 
-    // The frame whose picture is shown; nothing is drawn until it is set.
-    void setSource(const CaptureFrame* frame) { source_ = frame; }
+    // The picker whose picture is shown; nothing is drawn until it is set.
+    void setSource(const WindowPicker* picker) { source_ = picker; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     Corner corner_;
-    const CaptureFrame* source_ = nullptr;
+    const WindowPicker* source_ = nullptr;
 };
 
 }  // namespace kestrel

@@ -7,6 +7,18 @@ namespace {
 
 constexpr int kRounds = 1024;
 
+// The growing rectangle by its edges: left, top inclusive; right, bottom
+// exclusive.
+struct Edges {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    friend bool operator==(const Edges&, const Edges&) = default;
+
+    Rect rect() const { return {left, top, right - left, bottom - top}; }
+};
+
 }  // namespace
 
 // Each step of the growth adds one row or column and keeps it only when the
@@ -18,12 +30,12 @@ constexpr int kRounds = 1024;
 // rectangle does, and the first column added later is checked over all rows
 // gathered so far. That gives the result of re-checking the whole rectangle
 // at every step, at the cost of one line per step.
-RegionRect detectRegion(const uint32_t* picture, int32_t width, int32_t height, int32_t clickX,
-                        int32_t clickY) {
-    RegionRect r{clickX, clickY, clickX, clickY};
+Rect detectRegion(const uint32_t* picture, int32_t width, int32_t height, int32_t clickX,
+                  int32_t clickY) {
+    Edges r{clickX, clickY, clickX, clickY};
     if (picture == nullptr || width <= 0 || height <= 0 || clickX < 0 || clickY < 0 ||
         clickX >= width || clickY >= height) {
-        return r;
+        return r.rect();
     }
     const size_t stride = static_cast<size_t>(width);
     const uint32_t value =
@@ -52,7 +64,7 @@ RegionRect detectRegion(const uint32_t* picture, int32_t width, int32_t height, 
     bool left = true;
     bool right = true;
     for (int round = 0; round < kRounds; ++round) {
-        const RegionRect before = r;
+        const Edges before = r;
         if (up && r.top > 0) {
             if (rowMatches(r.top - 1, r.left, r.right)) {
                 --r.top;
@@ -82,12 +94,11 @@ RegionRect detectRegion(const uint32_t* picture, int32_t width, int32_t height, 
             }
         }
         // A round that grew nothing leaves every later round nothing to do.
-        if (r.left == before.left && r.top == before.top && r.right == before.right &&
-            r.bottom == before.bottom) {
+        if (r == before) {
             break;
         }
     }
-    return r;
+    return r.rect();
 }
 
 }  // namespace kestrel

@@ -65,22 +65,18 @@ Rect fitPicture(int32_t pictureWidth, int32_t pictureHeight, int32_t frameWidth,
             static_cast<int32_t>(static_cast<float>(pictureHeight) * s)};
 }
 
-Rect regionResult(const RegionRect& region) {
-    return {region.left, region.top, region.right - region.left, region.bottom - region.top};
-}
-
 void drawRegionMarks(std::span<uint32_t> picture, int32_t width, int32_t height,
-                     const RegionRect& region) {
+                     const Rect& region) {
     if (width <= 0 || height <= 0 ||
         picture.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) {
         return;
     }
     Canvas canvas(picture, width, height);
     // The marked rectangle reaches one pixel beyond the region on each side.
-    const int64_t left = int64_t{region.left} - 1;
-    const int64_t top = int64_t{region.top} - 1;
-    const int64_t right = int64_t{region.right} + 1;
-    const int64_t bottom = int64_t{region.bottom} + 1;
+    const int64_t left = int64_t{region.x} - 1;
+    const int64_t top = int64_t{region.y} - 1;
+    const int64_t right = int64_t{region.x} + region.width + 1;
+    const int64_t bottom = int64_t{region.y} + region.height + 1;
     canvas.line(left, top, right, bottom, kDiagonalColour);
     canvas.line(right, top, left, bottom, kDiagonalColour);
     for (int64_t x = std::max<int64_t>(left, 0); x < std::min<int64_t>(right, width); ++x) {

@@ -5,13 +5,9 @@
 #include <cstdint>
 #include <span>
 
-#include "capture/detect_region.h"
 #include "shared/geometry.h"
 
 namespace kestrel {
-
-// The region reported before any detection has run.
-inline constexpr Rect kInitialResult{0, 0, 512, 512};
 
 // Orange (red 0xFF, green 0x64, blue 0) as a device-order pixel word.
 inline constexpr uint32_t kRegionFrameColour = 0x00FF6400;
@@ -24,15 +20,12 @@ inline constexpr uint32_t kDiagonalColour = 0x00000000;
 Rect fitPicture(int32_t pictureWidth, int32_t pictureHeight, int32_t frameWidth,
                 int32_t frameHeight);
 
-// The region as x, y, width, height.
-Rect regionResult(const RegionRect& region);
-
 // Draws the region's marks on a picture of width x height words: the two
 // diagonals of the rectangle one pixel outside the region, then an orange
 // frame on the ring of pixels just outside the region. Pixels that would lie
 // outside the picture are left out; a picture smaller than width x height
 // words is left alone.
 void drawRegionMarks(std::span<uint32_t> picture, int32_t width, int32_t height,
-                     const RegionRect& region);
+                     const Rect& region);
 
 }  // namespace kestrel

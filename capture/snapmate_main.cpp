@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "capture/capture_dialog.h"
+#include "platform/dialogs/qt_message_dialogs.h"
+#include "platform/x11/x11_desktop_windows.h"
 #include "platform/x11/x11_display.h"
 
 int main(int argc, char** argv) {
@@ -22,7 +24,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "snapmate: cannot connect to the X server\n");
         return 1;
     }
-    kestrel::CaptureDialog dialog(*display);
+    kestrel::X11DesktopWindows desktop(*display);
+    kestrel::QtMessageDialogs messages(QStringLiteral("snapmate"));
+    kestrel::CaptureDialog dialog(desktop, messages);
     dialog.exec();
     return 0;
 }

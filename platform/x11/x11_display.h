@@ -8,15 +8,12 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/desktop/desktop_windows.h"
 #include "shared/geometry.h"
 
 typedef struct _XDisplay Display;
 
 namespace kestrel {
-
-// X window ids fit in 32 bits (the protocol's XID); 0 means "no window".
-using WindowId = uint32_t;
-inline constexpr WindowId kNoWindow = 0;
 
 class X11Display {
 public:

@@ -10,16 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop/desktop_windows.h"
 #include "platform/x11/x11_display.h"
 
 namespace kestrel {
-
-struct TitledWindow {
-    WindowId window = kNoWindow;
-    std::string title;  // UTF-8
-};
-
-inline constexpr size_t kMaxTopLevelWindows = 1000;
 
 // Pointer position in screen coordinates; nullopt when the pointer is on
 // another screen.

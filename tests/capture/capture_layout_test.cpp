@@ -66,11 +66,6 @@ TEST(PictureMarks, FitPictureOneToOneOrScaledDown) {
     }
 }
 
-TEST(PictureMarks, RegionResultIsXYWidthHeight) {
-    EXPECT_EQ(regionResult({100, 80, 612, 592}), (Rect{100, 80, 512, 512}));
-    EXPECT_EQ(regionResult({5, 7, 5, 30}), (Rect{5, 7, 0, 23}));
-}
-
 // Marks on a 9 x 8 picture around the region (3, 2)-(6, 5): an orange ring
 // just outside the region, and the diagonals of the rectangle (2, 1)-(7, 6)
 // in black, each without its end point (the second one starts outside the
@@ -80,7 +75,7 @@ TEST(PictureMarks, FrameRingsTheRegionAndDiagonalsCrossIt) {
     constexpr int32_t h = 8;
     constexpr uint32_t kPaper = 0x00FFFFFF;
     std::vector<uint32_t> picture(w * h, kPaper);
-    drawRegionMarks(picture, w, h, {3, 2, 6, 5});
+    drawRegionMarks(picture, w, h, {3, 2, 3, 3});
     const char* expected[h] = {
         ".........", "..OOOOOx.", "..Ox..O..", "..O.xxO..",
         "..O.xxO..", "..OOOOO..", ".........", ".........",
@@ -105,12 +100,12 @@ TEST(PictureMarks, MarksOutsideThePictureAreLeftOut) {
     }
     // Far outside (a click on a border or below the rows kept): untouched.
     std::vector<uint32_t> untouched(4 * 3, 1);
-    drawRegionMarks(untouched, 4, 3, {-5, 1, -5, 1});
-    drawRegionMarks(untouched, 4, 3, {1200, 1200, 1200, 1200});
+    drawRegionMarks(untouched, 4, 3, {-5, 1, 0, 0});
+    drawRegionMarks(untouched, 4, 3, {1200, 1200, 0, 0});
     EXPECT_EQ(untouched, std::vector<uint32_t>(4 * 3, 1));
     // A buffer smaller than it claims is not written.
     std::vector<uint32_t> small(5, 1);
-    drawRegionMarks(small, 4, 3, {1, 1, 2, 2});
+    drawRegionMarks(small, 4, 3, {1, 1, 1, 1});
     EXPECT_EQ(small, std::vector<uint32_t>(5, 1));
 }
 

@@ -10,12 +10,15 @@
 
 namespace kestrel::test {
 
-inline RegionRect detectRegionLiteral(const uint32_t* picture, int32_t width, int32_t height,
-                                      int32_t clickX, int32_t clickY) {
-    RegionRect r{clickX, clickY, clickX, clickY};
+inline Rect detectRegionLiteral(const uint32_t* picture, int32_t width, int32_t height,
+                                int32_t clickX, int32_t clickY) {
+    struct {
+        int32_t left, top, right, bottom;
+    } r{clickX, clickY, clickX, clickY};
+    auto result = [&] { return Rect{r.left, r.top, r.right - r.left, r.bottom - r.top}; };
     if (picture == nullptr || width <= 0 || height <= 0 || clickX < 0 || clickY < 0 ||
         clickX >= width || clickY >= height) {
-        return r;
+        return result();
     }
     auto at = [&](int32_t x, int32_t y) {
         return picture[static_cast<size_t>(y) * static_cast<size_t>(width) +
@@ -66,7 +69,7 @@ inline RegionRect detectRegionLiteral(const uint32_t* picture, int32_t width, in
             }
         }
     }
-    return r;
+    return result();
 }
 
 }  // namespace kestrel::test

@@ -21,29 +21,29 @@ struct Picture {
     Picture(int32_t w, int32_t h, uint32_t colour)
         : width(w), height(h), pixels(static_cast<size_t>(w) * static_cast<size_t>(h), colour) {}
 
-    void fill(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour) {
-        for (int32_t y = y0; y < y1; ++y) {
-            for (int32_t x = x0; x < x1; ++x) {
+    void fill(const Rect& r, uint32_t colour) {
+        for (int32_t y = r.y; y < r.bottom(); ++y) {
+            for (int32_t x = r.x; x < r.right(); ++x) {
                 pixels[static_cast<size_t>(y) * static_cast<size_t>(width) +
                        static_cast<size_t>(x)] = colour;
             }
         }
     }
-    RegionRect detect(int32_t x, int32_t y) const {
+    Rect detect(int32_t x, int32_t y) const {
         return detectRegion(pixels.data(), width, height, x, y);
     }
-    RegionRect literal(int32_t x, int32_t y) const {
+    Rect literal(int32_t x, int32_t y) const {
         return test::detectRegionLiteral(pixels.data(), width, height, x, y);
     }
 };
 
-::testing::AssertionResult sameRect(const RegionRect& a, const RegionRect& b) {
-    if (a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom) {
+::testing::AssertionResult sameRect(const Rect& a, const Rect& b) {
+    if (a == b) {
         return ::testing::AssertionSuccess();
     }
     return ::testing::AssertionFailure()
-           << "(" << a.left << "," << a.top << "," << a.right << "," << a.bottom << ") vs ("
-           << b.left << "," << b.top << "," << b.right << "," << b.bottom << ")";
+           << "(" << a.x << "," << a.y << " " << a.width << "x" << a.height << ") vs (" << b.x
+           << "," << b.y << " " << b.width << "x" << b.height << ")";
 }
 
 void expectMatchesLiteral(const Picture& p, int32_t x, int32_t y) {
@@ -53,46 +53,46 @@ void expectMatchesLiteral(const Picture& p, int32_t x, int32_t y) {
 
 TEST(DetectRegion, WhiteSquareInsideAnotherColour) {
     Picture p(700, 600, kGrey);
-    p.fill(100, 50, 612, 562, kWhite);
+    p.fill({100, 50, 512, 512}, kWhite);
     // Anywhere inside but on its topmost row: the whole square.
     for (auto [x, y] : {std::pair{356, 306}, {100, 300}, {611, 561}, {100, 561}, {611, 51}}) {
-        EXPECT_TRUE(sameRect(p.detect(x, y), RegionRect{100, 50, 612, 562})) << x << "," << y;
+        EXPECT_TRUE(sameRect(p.detect(x, y), Rect{100, 50, 512, 512})) << x << "," << y;
     }
     expectMatchesLiteral(p, 356, 306);
     // On the topmost row the first up step passes unchecked, the row above
     // then stops left and right, and the height grows unchecked to the edges.
-    EXPECT_TRUE(sameRect(p.detect(300, 50), RegionRect{300, 0, 300, 600}));
+    EXPECT_TRUE(sameRect(p.detect(300, 50), Rect{300, 0, 0, 600}));
     expectMatchesLiteral(p, 300, 50);
 }
 
 TEST(DetectRegion, StopsAtPictureEdgesAndAfter1024Steps) {
     struct Case {
         int32_t width, height;
-        RegionRect white;
+        Rect white;
         int32_t x, y;
-        RegionRect expected;
+        Rect expected;
     };
     const Case cases[] = {
         {600, 600, {0, 0, 512, 512}, 200, 200, {0, 0, 512, 512}},
-        {600, 600, {88, 88, 600, 600}, 300, 300, {88, 88, 600, 600}},
-        {3000, 4, {0, 0, 3000, 4}, 1500, 1, {476, 0, 2524, 4}},
+        {600, 600, {88, 88, 512, 512}, 300, 300, {88, 88, 512, 512}},
+        {3000, 4, {0, 0, 3000, 4}, 1500, 1, {476, 0, 2048, 4}},
         {3000, 4, {0, 0, 3000, 4}, 100, 2, {0, 0, 1124, 4}},
-        {5, 2500, {0, 0, 5, 2500}, 2, 1300, {0, 276, 5, 2324}},
+        {5, 2500, {0, 0, 5, 2500}, 2, 1300, {0, 276, 5, 2048}},
         {1, 1, {0, 0, 1, 1}, 0, 0, {0, 0, 1, 1}},
     };
     for (const Case& c : cases) {
         Picture p(c.width, c.height, kGrey);
-        p.fill(c.white.left, c.white.top, c.white.right, c.white.bottom, kWhite);
+        p.fill(c.white, kWhite);
         EXPECT_TRUE(sameRect(p.detect(c.x, c.y), c.expected)) << c.x << "," << c.y;
     }
 }
 
 TEST(DetectRegion, ClickOutsideReadsNothing) {
     for (auto [x, y] : {std::pair{-1, 5}, {700, 5}, {5, -3}, {5, 600}}) {
-        EXPECT_TRUE(sameRect(detectRegion(nullptr, 700, 600, x, y), RegionRect{x, y, x, y}));
+        EXPECT_TRUE(sameRect(detectRegion(nullptr, 700, 600, x, y), Rect{x, y, 0, 0}));
     }
-    EXPECT_TRUE(sameRect(detectRegion(nullptr, 0, 600, 0, 0), RegionRect{0, 0, 0, 0}));
-    EXPECT_TRUE(sameRect(detectRegion(nullptr, 10, 0, 3, 0), RegionRect{3, 0, 3, 0}));
+    EXPECT_TRUE(sameRect(detectRegion(nullptr, 0, 600, 0, 0), Rect{0, 0, 0, 0}));
+    EXPECT_TRUE(sameRect(detectRegion(nullptr, 10, 0, 3, 0), Rect{3, 0, 0, 0}));
 }
 
 // Pictures of a few colours in blobs and speckles, every pixel clicked.
@@ -109,7 +109,7 @@ TEST(DetectRegion, MatchesStepByStepGrowthOnRandomPictures) {
         for (int r = pick(0, 8); r > 0; --r) {
             const int32_t x0 = pick(0, w - 1);
             const int32_t y0 = pick(0, h - 1);
-            p.fill(x0, y0, pick(x0 + 1, w), pick(y0 + 1, h), static_cast<uint32_t>(pick(0, 2)));
+            p.fill({x0, y0, pick(1, w - x0), pick(1, h - y0)}, static_cast<uint32_t>(pick(0, 2)));
         }
         const int speckle = pick(0, 20);
         for (uint32_t& px : p.pixels) {
@@ -133,27 +133,26 @@ TEST(DetectRegion, MatchesStepByStepGrowthOnRandomPictures) {
 TEST(DetectRegion, MatchesStepByStepGrowthOnStructuredPictures) {
     struct Scene {
         int32_t width, height;
-        std::vector<RegionRect> rects;
+        std::vector<Rect> rects;
     };
     const Scene scenes[] = {
-        {120, 90, {{10, 10, 60, 50}, {60, 10, 100, 50}, {30, 60, 31, 90}}},
-        {64, 64, {{0, 0, 64, 1}, {0, 63, 64, 64}, {20, 20, 44, 44}, {31, 0, 33, 64}}},
-        {200, 40, {{5, 5, 195, 35}, {100, 5, 101, 20}}},
-        {2300, 9, {{0, 3, 2300, 4}, {1000, 0, 1001, 9}}},
-        {2600, 12, {{200, 2, 2500, 10}}},
-        {7, 2200, {{1, 100, 6, 2150}}},
+        {120, 90, {{10, 10, 50, 40}, {60, 10, 40, 40}, {30, 60, 1, 30}}},
+        {64, 64, {{0, 0, 64, 1}, {0, 63, 64, 1}, {20, 20, 24, 24}, {31, 0, 2, 64}}},
+        {200, 40, {{5, 5, 190, 30}, {100, 5, 1, 15}}},
+        {2300, 9, {{0, 3, 2300, 1}, {1000, 0, 1, 9}}},
+        {2600, 12, {{200, 2, 2300, 8}}},
+        {7, 2200, {{1, 100, 5, 2050}}},
     };
     for (const Scene& s : scenes) {
         Picture p(s.width, s.height, kGrey);
         uint32_t colour = kWhite;
         std::vector<std::pair<int32_t, int32_t>> clicks;
-        for (const RegionRect& r : s.rects) {
-            p.fill(r.left, r.top, r.right, r.bottom, colour);
+        for (const Rect& r : s.rects) {
+            p.fill(r, colour);
             colour -= 0x010101;
-            for (int32_t x :
-                 {r.left - 1, r.left, r.left + 1, (r.left + r.right) / 2, r.right - 1, r.right}) {
-                for (int32_t y : {r.top - 1, r.top, r.top + 1, (r.top + r.bottom) / 2, r.bottom - 1,
-                                  r.bottom}) {
+            for (int32_t x : {r.x - 1, r.x, r.x + 1, r.x + r.width / 2, r.right() - 1, r.right()}) {
+                for (int32_t y :
+                     {r.y - 1, r.y, r.y + 1, r.y + r.height / 2, r.bottom() - 1, r.bottom()}) {
                     if (x >= 0 && y >= 0 && x < s.width && y < s.height) {
                         clicks.emplace_back(x, y);
                     }
