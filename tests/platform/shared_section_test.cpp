@@ -35,6 +35,18 @@ bool objectExists(const std::string& name) {
     return fd >= 0;
 }
 
+off_t objectSize(const std::string& name) {
+    struct stat info {};
+    const int fd = shm_open(name.c_str(), O_RDONLY, 0);
+    if (fd < 0 || fstat(fd, &info) != 0) {
+        info.st_size = -1;
+    }
+    if (fd >= 0) {
+        close(fd);
+    }
+    return info.st_size;
+}
+
 // Makes the object `name` ourselves with the given mode and size.
 void makeObject(const std::string& name, mode_t mode, off_t size) {
     const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
@@ -68,12 +80,12 @@ TEST(PosixSharedSection, CreatorAndPeerShareTheBytes) {
     peer->bytes()[16912] = 7;
     EXPECT_EQ(viewer->bytes()[16912], 7);
 
+    EXPECT_EQ(objectSize(object.name), static_cast<off_t>(kSharedSectionSize));
     struct stat info {};
     const int fd = shm_open(object.name.c_str(), O_RDONLY, 0);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(fstat(fd, &info), 0);
     close(fd);
-    EXPECT_EQ(info.st_size, static_cast<off_t>(kSharedSectionSize));
     EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
 
@@ -96,6 +108,7 @@ TEST(PosixSharedSection, CreateReusesOwnObjectAndResizesIt) {
     std::string error;
     auto viewer = PosixSharedSection::create(object.name, error);
     ASSERT_NE(viewer, nullptr) << error;
+    ASSERT_EQ(objectSize(object.name), static_cast<off_t>(kSharedSectionSize));
     viewer->bytes()[kSharedSectionSize - 1] = 1;  // mapped in full
 }
 
