@@ -185,7 +185,7 @@ TEST_F(MessageTransportTest, FindTakesTheFirstLiveEndpointAndRemovesStaleFiles) 
     }
     std::ofstream(dir_ + "/TestFrame.notahandle") << "x";
     std::ofstream(dir_ + "/TestFrame.0000000G") << "x";
-    std::deque<uint32_t> handles{0x2, 0x3};
+    std::deque<uint32_t> handles{0x2, 0x3, 0x4};
     transport_->setHandleSource([&] {
         const uint32_t h = handles.front();
         handles.pop_front();
@@ -193,11 +193,13 @@ TEST_F(MessageTransportTest, FindTakesTheFirstLiveEndpointAndRemovesStaleFiles) 
     });
     auto other = listen("TestFrameX", [](const Message&) { return 0; });
     auto live = listen("TestFrame", [](const Message&) { return 0; });
+    auto child = listen("TestFrame.Child", [](const Message&) { return 0; });
     ASSERT_EQ(other->handle(), 0x2u);
 
     EXPECT_EQ(transport_->find("TestFrame"), 0x3u);
     EXPECT_FALSE(fs::exists(stale));
     EXPECT_TRUE(fs::exists(dir_ + "/TestFrame.notahandle"));
+    EXPECT_EQ(transport_->find("TestFrame.Child"), 0x4u);
     EXPECT_EQ(transport_->find("Test"), kNoHandle);
     EXPECT_EQ(transport_->find("CDrapMainFrame"), kNoHandle);
 
@@ -205,6 +207,7 @@ TEST_F(MessageTransportTest, FindTakesTheFirstLiveEndpointAndRemovesStaleFiles) 
     transport_->dispatchPending();
     live.reset();
     EXPECT_FALSE(fs::exists(dir_ + "/TestFrame.00000003"));
+    // "TestFrame.Child.00000004" is not an endpoint of class "TestFrame".
     EXPECT_EQ(transport_->find("TestFrame"), kNoHandle);
 }
 
