@@ -6,7 +6,6 @@
 // sender keeps handling messages that arrive at its own endpoints, so two
 // programs may send to each other in a nested way.
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -102,13 +103,11 @@ protected:
         return kNoHandle;
     }
 
-    // Dispatches until `done` holds, for at most 10 s.
-    bool dispatchUntil(const std::function<bool()>& done) {
-        const auto deadline = Clock::now() + 10s;
-        while (!done() && Clock::now() < deadline) {
-            transport_->waitAndDispatch(20ms);
-        }
-        return done();
+    // The socket file of endpoint `handle` of `windowClass`.
+    std::string endpointPath(const std::string& windowClass, WindowHandle handle) const {
+        char hex[9];
+        std::snprintf(hex, sizeof hex, "%08x", handle);
+        return dir_ + "/" + windowClass + "." + hex;
     }
 
     test::TempDir temp_;
@@ -143,11 +142,7 @@ TEST_F(MessageTransportTest, SendsToAnotherProgramAndGetsItsResult) {
     EXPECT_EQ(sum.result, 42);
     EXPECT_EQ(transport_->send(peer, Message{1, 0, 5, -12}).result, -7);
     EXPECT_EQ(transport_->send(peer, Message{2, 0xfedcba98, 0, 0}).result, 0xfedcba98);
-    EXPECT_TRUE(fs::exists(dir_ + "/PeerHelper." + [&] {
-        char hex[9];
-        std::snprintf(hex, sizeof hex, "%08x", peer);
-        return std::string(hex);
-    }()));
+    EXPECT_TRUE(fs::exists(endpointPath("PeerHelper", peer)));
 }
 
 // A sends to B; B's handler sends back to A while A still waits; A handles
@@ -253,11 +248,7 @@ TEST_F(MessageTransportTest, DropsMalformedPacketsAndKeepsServing) {
         ++handled;
         return static_cast<int64_t>(m.wParam);
     });
-    const std::string path = dir_ + "/TestView." + [&] {
-        char hex[9];
-        std::snprintf(hex, sizeof hex, "%08x", endpoint->handle());
-        return std::string(hex);
-    }();
+    const std::string path = endpointPath("TestView", endpoint->handle());
     const auto valid = encodeRequest(Message{1, 0, 77, 0});
     auto changed = [&](size_t at, uint8_t value) {
         std::vector<uint8_t> p(valid.begin(), valid.end());
@@ -297,10 +288,8 @@ TEST_F(MessageTransportTest, AnotherProgramSurvivesAMalformedPacket) {
     Helper helper(*transport_, dir_);
     const WindowHandle peer = waitFor("PeerHelper");
     ASSERT_NE(peer, kNoHandle) << helper.process().stop().err;
-    char hex[9];
-    std::snprintf(hex, sizeof hex, "%08x", peer);
     RawSocket client;
-    ASSERT_TRUE(client.connectTo(dir_ + "/PeerHelper." + hex));
+    ASSERT_TRUE(client.connectTo(endpointPath("PeerHelper", peer)));
     const char junk[20] = "not a message";
     ASSERT_EQ(send(client.fd(), junk, sizeof junk, 0), static_cast<ssize_t>(sizeof junk));
     EXPECT_TRUE(client.closedByPeerWithin(10s));
