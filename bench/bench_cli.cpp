@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/cli/run_process.h"
+#include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -3,7 +3,7 @@
 # project needs (only those missing), configures and builds, then does what
 # the first argument asks:
 #   run   [ARGS...]  start the viewer (default: with an example sculpt map)
-#   test             run every test (starting Xvfb for the tests that need a display)
+#   test             run every test (those needing a display start their own Xvfb)
 #   bench            also install the comparison tools and run the benchmarks
 #   build            only build
 # Environment: KESTREL_BUILD_DIR (default: build), KESTREL_STRICT=1 turns
@@ -44,7 +44,8 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRE
 cmake --build "$build" -j "$(nproc)"
 
 # Runs a command with a display: the current one if there is one, else a
-# private Xvfb (24-bit screen) that ends with the command.
+# private Xvfb (24-bit screen) that ends with the command. The benchmarks need
+# it; the tests bring their own.
 with_display() {
   if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
     "$@"
@@ -60,7 +61,7 @@ case "$mode" in
     exec "$build/bin/kestrelview" "$@"
     ;;
   test)
-    with_display ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+    ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
     if [ "${KESTREL_SANITIZE:-0}" = 1 ]; then
       san="$build-sanitize"
       cmake -S "$root" -B "$san" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTREL_STRICT="$strict" \

@@ -9,14 +9,14 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "shared/texture_ini.h"
 #include "tests/capture/x_server_test.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 namespace kestrel::test {
 namespace {
@@ -37,11 +37,6 @@ constexpr Point kCaptureButton{50, 10};
 constexpr Point kFrameTopLeft{0, 20};  // compact layout
 constexpr Point kOkButton{1820, 290};  // full-desktop layout
 constexpr Point kCancelButton{1820, 310};
-
-std::vector<char> fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class SnapmateTest : public XServerTest {
 protected:
@@ -160,11 +155,11 @@ TEST_F(SnapmateTest, OkWritesTheWindowAndTheWhiteArea) {
 
 TEST_F(SnapmateTest, CancelLeavesAnEarlierFileAsItWas) {
     TestWindow paint = startTestWindow({"--pos", "700,250", "--size", "900x700"});
-    std::vector<char> earlier(kTextureIniSize);
+    std::vector<uint8_t> earlier(kTextureIniSize);
     for (size_t i = 0; i < earlier.size(); ++i) {
-        earlier[i] = static_cast<char>(i * 7);
+        earlier[i] = static_cast<uint8_t>(i * 7);
     }
-    std::ofstream(iniPath(), std::ios::binary).write(earlier.data(), std::ssize(earlier));
+    writeBytes(iniPath(), earlier);
     const auto written = fs::file_time_type::clock::now() - std::chrono::hours(24);
     fs::last_write_time(iniPath(), written);
 
@@ -192,11 +187,16 @@ TEST_F(SnapmateTest, WindowVanishingWhilePickingIsSurvived) {
     ASSERT_TRUE(waitUntil([&] { return dialogShows(kFrameTopLeft, kBlue); }));
     going.process->signal(SIGTERM);
     ASSERT_TRUE(going.process->waitExit());
-    // Let the pick timer look at the place where the window was.
-    std::this_thread::sleep_for(300ms);
+    // The server drops the window once it has seen the connection close;
+    // from then on snapmate finds no window at the pointer either.
+    ASSERT_TRUE(waitUntil([&] { return !titledWindowAtPointer(display()); }))
+        << "the window outlived its program";
+    ASSERT_TRUE(pointerGrabbedByOther(display())) << "snapmate is not picking";
     pressButton(display());
     releaseButton(display());
-    std::this_thread::sleep_for(300ms);
+    // The release ends the pick: snapmate lets the pointer go.
+    ASSERT_TRUE(waitUntil([&] { return !pointerGrabbedByOther(display()); }))
+        << "the pick did not end";
     ASSERT_TRUE(snapmate_->running());
     std::optional<Rect> compact = clientRect(display(), dialog_);
     ASSERT_TRUE(compact);
@@ -298,21 +298,12 @@ TEST_F(SnapmateTest, UnwritableFileKeepsTheDialogOpen) {
     EXPECT_TRUE(fs::is_directory(iniPath()));
 
     fs::remove(iniPath());
-    movePointer(display(), message->rect.x + message->rect.width / 2,
-                message->rect.y + message->rect.height / 2);
-    // A freshly mapped box may not take keys yet: press again every second
-    // until it is gone.
-    auto lastPress = std::chrono::steady_clock::now() - 1s;
-    ASSERT_TRUE(waitUntil([&] {
-        if (!findShownWindow(display(), "snapmate", dialog_)) {
-            return true;
-        }
-        if (std::chrono::steady_clock::now() - lastPress >= 1s) {
-            pressKey(display(), kReturnKeysym);
-            lastPress = std::chrono::steady_clock::now();
-        }
-        return false;
-    }));
+    // Keys go where the focus is; the box takes it once it is active.
+    ASSERT_TRUE(waitUntil([&] { return hasInputFocus(display(), message->window); }))
+        << "the message never got the keyboard focus";
+    pressKey(display(), kReturnKeysym);
+    ASSERT_TRUE(waitUntil([&] { return !findShownWindow(display(), "snapmate", dialog_); }))
+        << "Return did not close the message";
     clickDialog(kOkButton);
     expectCleanExit();
     TextureIniRecord record = writtenRecord();

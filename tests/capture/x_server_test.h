@@ -1,16 +1,19 @@
 #pragma once
-// Fixture of the tests that need an X server: a private Xvfb for each test,
-// a connection to it, and the test window program as a foreign window.
+// Fixture of the tests that need an X server of their own: a private Xvfb
+// for each test (they look at every top-level window, grab the pointer or
+// cover the desktop, so no earlier test may leave anything behind), a
+// connection to it, and the test window program as a foreign window.
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/x11/x11_display.h"
 #include "tests/capture/x_session.h"
+#include "tests/support/child_process.h"
+#include "tests/support/private_x_server.h"
 
 namespace kestrel::test {
 
@@ -25,12 +28,9 @@ protected:
     virtual std::string screen() const { return "1920x1080x24"; }
 
     void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        if (display == nullptr || *display == '\0') {
-            GTEST_SKIP() << "needs an X display (DISPLAY is not set)";
-        }
-        server_ = PrivateXServer::start(screen());
-        ASSERT_NE(server_, nullptr) << "Xvfb did not start";
+        std::string error;
+        server_ = PrivateXServer::start(screen(), &error);
+        ASSERT_NE(server_, nullptr) << error;
         display_ = X11Display::open();
         ASSERT_NE(display_, nullptr);
     }
@@ -42,7 +42,7 @@ protected:
         std::vector<std::string> argv{std::string(KESTREL_BIN_DIR) + "/testwindow"};
         argv.insert(argv.end(), args.begin(), args.end());
         TestWindow w;
-        w.process = ChildProcess::start(argv, true);
+        w.process = ChildProcess::start(argv, {.readStdout = true});
         EXPECT_NE(w.process, nullptr);
         if (w.process) {
             std::optional<std::string> id = w.process->readLine();

@@ -3,148 +3,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
 
 #include "platform/x11/x11_error_trap.h"
 
-extern char** environ;
-
 namespace kestrel::test {
-namespace {
-
-// The next line from `fd`, keeping what follows it in `buffered`.
-std::optional<std::string> readLineFrom(int fd, std::string& buffered,
-                                        std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        auto newline = buffered.find('\n');
-        if (newline != std::string::npos) {
-            std::string line = buffered.substr(0, newline);
-            buffered.erase(0, newline + 1);
-            return line;
-        }
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (fd < 0 || left.count() <= 0) {
-            return std::nullopt;
-        }
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left.count())) <= 0) {
-            continue;
-        }
-        char chunk[256];
-        ssize_t n = read(fd, chunk, sizeof chunk);
-        if (n <= 0) {
-            return std::nullopt;
-        }
-        buffered.append(chunk, static_cast<size_t>(n));
-    }
-}
-
-}  // namespace
-
-std::unique_ptr<ChildProcess> ChildProcess::start(const std::vector<std::string>& argv,
-                                                  bool readStdout) {
-    std::vector<char*> args;
-    for (const std::string& a : argv) {
-        args.push_back(const_cast<char*>(a.c_str()));
-    }
-    args.push_back(nullptr);
-    int pipeFds[2] = {-1, -1};
-    if (readStdout && pipe2(pipeFds, O_CLOEXEC) != 0) {
-        return nullptr;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (readStdout) {
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    }
-    pid_t pid = 0;
-    int error = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (readStdout) {
-        close(pipeFds[1]);
-    }
-    if (error != 0) {
-        if (readStdout) {
-            close(pipeFds[0]);
-        }
-        return nullptr;
-    }
-    return std::unique_ptr<ChildProcess>(new ChildProcess(pid, pipeFds[0]));
-}
-
-ChildProcess::~ChildProcess() {
-    if (!status_) {
-        kill(pid_, SIGKILL);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-    }
-    if (out_ >= 0) {
-        close(out_);
-    }
-}
-
-std::optional<std::string> ChildProcess::readLine(std::chrono::milliseconds timeout) {
-    return readLineFrom(out_, buffered_, timeout);
-}
-
-void ChildProcess::signal(int number) {
-    if (!status_) {
-        kill(pid_, number);
-    }
-}
-
-std::optional<int> ChildProcess::waitExit(std::chrono::milliseconds timeout) {
-    waitUntil(
-        [this] {
-            int status = 0;
-            if (!status_ && waitpid(pid_, &status, WNOHANG) == pid_) {
-                status_ = status;
-            }
-            return status_.has_value();
-        },
-        timeout);
-    return status_;
-}
-
-std::unique_ptr<PrivateXServer> PrivateXServer::start(const std::string& screen) {
-    int fds[2] = {-1, -1};
-    if (pipe2(fds, O_CLOEXEC) != 0) {
-        return nullptr;
-    }
-    // Xvfb writes the display number it chose to the descriptor it is given;
-    // that descriptor has to survive the exec.
-    int writeEnd = dup(fds[1]);
-    close(fds[1]);
-    auto process = ChildProcess::start({"Xvfb", "-displayfd", std::to_string(writeEnd), "-screen",
-                                        "0", screen, "-nolisten", "tcp", "-noreset"});
-    close(writeEnd);
-    std::string buffered;
-    std::optional<std::string> number =
-        process ? readLineFrom(fds[0], buffered, 20s) : std::nullopt;
-    close(fds[0]);
-    if (!number || number->empty()) {
-        return nullptr;
-    }
-    const char* previous = std::getenv("DISPLAY");
-    setenv("DISPLAY", (":" + *number).c_str(), 1);
-    return std::unique_ptr<PrivateXServer>(
-        new PrivateXServer(std::move(process), previous ? previous : ""));
-}
-
-PrivateXServer::~PrivateXServer() {
-    process_->signal(SIGTERM);
-    process_->waitExit(5s);
-    setenv("DISPLAY", previousDisplay_.c_str(), 1);
-}
 
 void movePointer(X11Display& display, int x, int y) {
     XTestFakeMotionEvent(display.get(), -1, x, y, CurrentTime);
@@ -234,6 +96,30 @@ void setLongsProperty(X11Display& display, WindowId window, const char* property
                     PropModeReplace, reinterpret_cast<const unsigned char*>(values.data()),
                     static_cast<int>(values.size()));
     XSync(display.get(), False);
+}
+
+bool pointerGrabbedByOther(X11Display& display) {
+    const int result = XGrabPointer(display.get(), display.root(), False, ButtonPressMask,
+                                    GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+    if (result == GrabSuccess) {
+        XUngrabPointer(display.get(), CurrentTime);
+        XSync(display.get(), False);
+    }
+    return result == AlreadyGrabbed;
+}
+
+bool hasInputFocus(X11Display& display, WindowId window) {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display.get(), &focus, &revert);
+    X11ErrorTrap trap(display.get());
+    for (WindowId w = static_cast<WindowId>(focus); w != kNoWindow && w != display.root();
+         w = parentWindow(display, w)) {
+        if (w == window) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::optional<uint32_t> pixelAt(X11Display& display, WindowId window, int x, int y) {

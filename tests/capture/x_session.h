@@ -1,84 +1,17 @@
 #pragma once
-// What the capture tests need around a real X server: a private Xvfb per
-// test (snapmate grabs the pointer and covers the desktop, which must not
-// disturb other tests sharing a display), child processes, synthetic
-// pointer and key events through XTest, and polling with a deadline.
+// What the tests need from a real X server beyond starting it (see
+// tests/support/): synthetic pointer and key events through XTest, shown
+// windows, test windows and properties, pixels, and the pointer grab.
 
-#include <sys/types.h>
-
-#include <chrono>
-#include <memory>
+#include <cstdint>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/x11/x11_display.h"
 #include "platform/x11/x11_windows.h"
 
 namespace kestrel::test {
-
-using namespace std::chrono_literals;
-
-// Calls `condition` every 20 ms until it holds or `timeout` has passed.
-template <typename Condition>
-bool waitUntil(Condition condition, std::chrono::milliseconds timeout = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        if (condition()) {
-            return true;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-}
-
-class ChildProcess {
-public:
-    // Starts argv[0] (searched in PATH) with the rest as arguments. With
-    // `readStdout` its standard output can be read line by line.
-    static std::unique_ptr<ChildProcess> start(const std::vector<std::string>& argv,
-                                               bool readStdout = false);
-    // Kills the process if it still runs.
-    ~ChildProcess();
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
-
-    pid_t pid() const { return pid_; }
-    std::optional<std::string> readLine(std::chrono::milliseconds timeout = 10s);
-    void signal(int number);
-    // The wait status once the process has ended, nullopt while it runs
-    // after `timeout`.
-    std::optional<int> waitExit(std::chrono::milliseconds timeout = 10s);
-    bool running() { return !waitExit(0ms).has_value(); }
-
-private:
-    ChildProcess(pid_t pid, int out) : pid_(pid), out_(out) {}
-
-    pid_t pid_;
-    int out_;
-    std::string buffered_;
-    std::optional<int> status_;
-};
-
-class PrivateXServer {
-public:
-    // Starts Xvfb with one screen ("WxHxDEPTH") on a free display and points
-    // DISPLAY at it; nullptr when it cannot start.
-    static std::unique_ptr<PrivateXServer> start(const std::string& screen = "1920x1080x24");
-    ~PrivateXServer();
-    PrivateXServer(const PrivateXServer&) = delete;
-    PrivateXServer& operator=(const PrivateXServer&) = delete;
-
-private:
-    PrivateXServer(std::unique_ptr<ChildProcess> process, std::string previousDisplay)
-        : process_(std::move(process)), previousDisplay_(std::move(previousDisplay)) {}
-
-    std::unique_ptr<ChildProcess> process_;
-    std::string previousDisplay_;
-};
 
 // Synthetic input through XTest; every call waits until the server has
 // taken the events.
@@ -108,6 +41,13 @@ void setTextProperty(X11Display& display, WindowId window, const char* property,
 // A list of 32-bit items (ATOM, WINDOW, or a type named after the property).
 void setLongsProperty(X11Display& display, WindowId window, const char* property, const char* type,
                       const std::vector<long>& values);
+
+// Whether another client holds the pointer grabbed: the test's own grab
+// attempt fails (it is released at once when it succeeds).
+bool pointerGrabbedByOther(X11Display& display);
+
+// Whether the keyboard focus is on `window` or inside it.
+bool hasInputFocus(X11Display& display, WindowId window);
 
 // The device-order pixel at a client point of a window, or nullopt.
 std::optional<uint32_t> pixelAt(X11Display& display, WindowId window, int x, int y);

@@ -21,7 +21,7 @@
 #include "platform/ipc/message_directory.h"
 #include "platform/ipc/message_wire.h"
 #include "platform/ipc/unix_message_transport.h"
-#include "tests/cli/run_process.h"
+#include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace kestrel {

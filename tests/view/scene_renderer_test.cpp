@@ -7,7 +7,7 @@
 
 #include <numbers>
 
-#include "tests/render/render_support.h"
+#include "tests/support/render_support.h"
 #include "viewer/scene/mesh_draw.h"
 #include "viewer/scene/scene.h"
 #include "viewer/scene/sculpt_builder.h"

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 extern char** environ;
 
@@ -92,9 +93,13 @@ public:
         return result_;
     }
 
+    // Asks the program to end; kills it if it has not after 20 s.
     ProcessResult stop() {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
+            if (!waitUntil([this] { return !running(); })) {
+                kill(pid_, SIGKILL);
+            }
         }
         return wait();
     }

@@ -1,21 +1,23 @@
 // kestrelview run as a process, the way a user runs it: pictures, OBJ files
-// and projects from the command line, and what happens with bad input.
+// and projects from the command line, what happens with bad input, and the
+// viewer window on the test program's private X server.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "platform/x11/x11_display.h"
 #include "shared/object_counter.h"
-#include "tests/cli/run_process.h"
+#include "tests/capture/x_session.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/recording_dialogs.h"
+#include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 #include "viewer/imaging/codecs/image_codec.h"
 #include "viewer/panel/mesh_texture.h"
 #include "viewer/panel/panel_model.h"
@@ -159,23 +161,18 @@ TEST(Kestrelview, BadInputFailsWithOneLineAndNoOutput) {
 }
 
 TEST(Kestrelview, OpensTheViewerWindowWithoutAnOutputOption) {
-    if (!std::getenv("DISPLAY")) {
-        GTEST_SKIP() << "needs a display";
-    }
+    std::unique_ptr<X11Display> display = X11Display::open();
+    ASSERT_NE(display, nullptr);
     test::Process viewer(kProgram, {kSphere});
     ASSERT_TRUE(viewer.started());
-    // The window appears under its title; xdotool asks the X server for it.
-    bool found = false;
-    for (int attempt = 0; attempt < 100 && !found && viewer.running(); ++attempt) {
-        const auto search =
-            runProcess("/usr/bin/xdotool", {"search", "--name", "^krv - Untitled$"});
-        found = search.exitCode == 0 && !search.out.empty();
-        if (!found) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    }
-    EXPECT_TRUE(viewer.running()) << viewer.wait().err;
-    EXPECT_TRUE(found);
+    // The window is mapped under its title, or the program has ended.
+    bool shown = false;
+    ASSERT_TRUE(test::waitUntil([&] {
+        shown = test::findShownWindow(*display, "krv - Untitled").has_value();
+        return shown || !viewer.running();
+    })) << "no window within the deadline";
+    EXPECT_TRUE(shown) << viewer.wait().err;
+    EXPECT_TRUE(viewer.running());
     viewer.stop();
 }
 

@@ -8,7 +8,7 @@
 #include <array>
 #include <cmath>
 
-#include "tests/render/render_support.h"
+#include "tests/support/render_support.h"
 #include "viewer/scene/scene.h"
 #include "viewer/view/offscreen_render.h"
 
