@@ -21,7 +21,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libqt6opengl6-dev libglu1-mesa-dev libgl1-mesa-dri libosmesa6-dev
   libspng-dev libjpeg62-turbo-dev
-  libx11-dev libxext-dev libxtst-dev x11-utils xvfb xauth xdotool
+  libx11-dev libxext-dev libxtst-dev x11-utils xvfb xauth
 )
 [ "$mode" = bench ] && packages+=(f3d)
 
