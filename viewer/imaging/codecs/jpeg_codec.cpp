@@ -123,6 +123,9 @@ void onProgress(j_common_ptr info) {
 // ran out early; the coefficient table lives until the decode is finished.
 bool everyScanPresent(j_decompress_ptr info, const ScanProgress& progress) {
     if (info->progressive_mode) {
+        if (info->coef_bits == nullptr) {
+            return false;
+        }
         for (int c = 0; c < info->num_components; ++c) {
             for (int k = 0; k < DCTSIZE2; ++k) {
                 if (info->coef_bits[c][k] != 0) {
