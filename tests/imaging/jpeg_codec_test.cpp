@@ -17,9 +17,11 @@ using test::decodeFailure;
 using test::decodeOk;
 
 // Compresses samples of `components` bytes per pixel in `space` with the
-// library's defaults (it writes an Adobe marker for CMYK).
+// library's defaults (it writes an Adobe marker for CMYK), which `tune` may
+// change before compressing.
 std::vector<uint8_t> jpegFile(const std::vector<uint8_t>& samples, int width, int height,
-                              int components, J_COLOR_SPACE space) {
+                              int components, J_COLOR_SPACE space,
+                              void (*tune)(jpeg_compress_struct&) = nullptr) {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
     info.err = jpeg_std_error(&errors);
@@ -33,6 +35,9 @@ std::vector<uint8_t> jpegFile(const std::vector<uint8_t>& samples, int width, in
     info.in_color_space = space;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 100, TRUE);
+    if (tune) {
+        tune(info);
+    }
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
         auto* row = const_cast<JSAMPLE*>(samples.data()) +
@@ -113,6 +118,74 @@ TEST(JpegCodec, RefusesOversizedAndDamagedFiles) {
     std::vector<uint8_t> twelveBits = small;
     twelveBits[frameSizeOffset(small) - 1] = 12;  // sample precision
     EXPECT_EQ(decodeFailure(twelveBits), "invalid JPEG: Unsupported JPEG data precision 12");
+}
+
+std::vector<uint8_t> rgbSamples(const std::vector<uint32_t>& picture) {
+    std::vector<uint8_t> samples;
+    for (uint32_t word : picture) {
+        samples.insert(samples.end(), {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8),
+                                       static_cast<uint8_t>(word >> 16)});
+    }
+    return samples;
+}
+
+// One scan per colour component, each sequential.
+void separateScans(jpeg_compress_struct& info) {
+    static const jpeg_scan_info scans[] = {
+        {1, {0}, 0, 63, 0, 0}, {1, {1}, 0, 63, 0, 0}, {1, {2}, 0, 63, 0, 0}};
+    info.scan_info = scans;
+    info.num_scans = 3;
+}
+
+// Files of every coding the reader takes, cut at every length: only the
+// end-of-image marker may go missing (the bytes of data are complete), and
+// a file cut anywhere before it is refused, whether it stops inside a marker
+// segment, inside coded data, between restart intervals or between scans.
+TEST(JpegCodec, ReadsAFileWithoutItsEndMarkerButRefusesOneCutShort) {
+    const auto samples = rgbSamples(test::gradientPicture(40, 24));
+    const struct {
+        const char* name;
+        void (*tune)(jpeg_compress_struct&);
+    } codings[] = {
+        {"baseline 4:2:0", nullptr},
+        {"restart markers every row", [](jpeg_compress_struct& info) { info.restart_in_rows = 1; }},
+        {"progressive", [](jpeg_compress_struct& info) { jpeg_simple_progression(&info); }},
+        {"one sequential scan per component", separateScans},
+    };
+    for (const auto& coding : codings) {
+        SCOPED_TRACE(coding.name);
+        const auto file = jpegFile(samples, 40, 24, 3, JCS_RGB, coding.tune);
+        ASSERT_GT(file.size(), 4u);
+        ASSERT_EQ(file[file.size() - 2], 0xFF);
+        ASSERT_EQ(file[file.size() - 1], 0xD9);
+        const auto whole = decodeOk(file).pixels;
+        ASSERT_EQ(whole.size(), 40u * 24u);
+        for (size_t missing : {1u, 2u}) {
+            SCOPED_TRACE(missing);
+            EXPECT_EQ(decodeOk({file.begin(), file.end() - static_cast<long>(missing)}).pixels,
+                      whole);
+        }
+        for (size_t length = 3; length + 2 < file.size(); ++length) {
+            std::vector<uint8_t> cut(file.begin(), file.begin() + static_cast<long>(length));
+            std::string reason = decodeFailure(cut);
+            if (reason != "truncated JPEG data") {
+                ADD_FAILURE() << "cut to " << length << " of " << file.size() << " bytes: \""
+                              << reason << '"';
+                break;
+            }
+        }
+    }
+}
+
+TEST(JpegCodec, ArithmeticCodingNeedsItsEndMarker) {
+    // Arithmetic-coded data reads a marker as zero bits without a warning, so
+    // a cut cannot be told from the end of the data: an early end is refused.
+    const auto file = jpegFile(rgbSamples(test::gradientPicture(16, 16)), 16, 16, 3, JCS_RGB,
+                               [](jpeg_compress_struct& info) { info.arith_code = TRUE; });
+    decodeOk(file);
+    EXPECT_EQ(decodeFailure({file.begin(), file.end() - 2}), "truncated JPEG data");
+    EXPECT_EQ(decodeFailure({file.begin(), file.begin() + static_cast<long>(file.size() / 2)}),
+              "truncated JPEG data");
 }
 
 }  // namespace

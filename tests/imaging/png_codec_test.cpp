@@ -3,8 +3,11 @@
 
 #include <cstdlib>
 #include <memory>
+#include <span>
+#include <string_view>
 
 #include "tests/imaging/imaging_test_support.h"
+#include "viewer/imaging/codecs/byte_io.h"
 #include "viewer/imaging/codecs/image_codec.h"
 
 namespace kestrel {
@@ -78,6 +81,25 @@ std::vector<uint8_t> withHeaderSize(std::vector<uint8_t> png, uint32_t width, ui
     putBe32(png, 20, height);
     putBe32(png, 29, crc32Of(png.data() + 12, 17));
     return png;
+}
+
+// A whole chunk: length, type, data, CRC over type and data.
+std::vector<uint8_t> chunk(std::string_view type, std::span<const uint8_t> data) {
+    std::vector<uint8_t> out;
+    auto appendBe32 = [&out](uint32_t value) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            out.push_back(static_cast<uint8_t>(value >> shift));
+        }
+    };
+    appendBe32(static_cast<uint32_t>(data.size()));
+    for (char c : type) {
+        out.push_back(static_cast<uint8_t>(c));
+    }
+    for (uint8_t b : data) {
+        out.push_back(b);
+    }
+    appendBe32(crc32Of(out.data() + 4, out.size() - 4));
+    return out;
 }
 
 TEST(PngCodec, EveryColourTypeBecomesPixelWords) {
@@ -159,6 +181,41 @@ TEST(PngCodec, RefusesOversizedAndDamagedFiles) {
     EXPECT_EQ(decodeFailure(withHeaderSize(small, 4, 8)), "truncated PNG data");  // rows run out
     EXPECT_EQ(decodeFailure(withHeaderSize(small, 0, 4)).rfind("invalid PNG: ", 0), 0u);
     EXPECT_EQ(decodeFailure(badCrc).rfind("invalid PNG: ", 0), 0u);
+}
+
+// A file with its image data in two chunks and a text chunk after them, cut
+// at every length: it reads once both data chunks are whole, CRCs included,
+// whatever is missing after them, and is refused as cut short before.
+TEST(PngCodec, ReadsAFileWithoutItsEndChunkButRefusesCutImageData) {
+    const auto picture = test::gradientPicture(9, 7);
+    std::vector<uint8_t> encoded;
+    ASSERT_TRUE(pngCodec().encode(picture, 9, 7, encoded).ok());
+    constexpr size_t kHeaderEnd = 8 + 25;  // signature, header chunk
+    ASSERT_EQ(std::string(encoded.begin() + kHeaderEnd + 4, encoded.begin() + kHeaderEnd + 8),
+              "IDAT");
+    const size_t dataSize = readBe32(encoded, kHeaderEnd);
+    std::span<const uint8_t> data(encoded.data() + kHeaderEnd + 8, dataSize);
+    const std::string_view keywordAndText("Comment\0kestrel", 15);
+    std::span<const uint8_t> text(reinterpret_cast<const uint8_t*>(keywordAndText.data()),
+                                  keywordAndText.size());
+
+    std::vector<uint8_t> file(encoded.begin(), encoded.begin() + kHeaderEnd);
+    for (const auto& part : {chunk("IDAT", data.first(dataSize / 2)),
+                             chunk("IDAT", data.subspan(dataSize / 2)), chunk("tEXt", text)}) {
+        file.insert(file.end(), part.begin(), part.end());
+    }
+    const size_t imageDataEnd = kHeaderEnd + 12 + dataSize / 2 + 12 + (dataSize - dataSize / 2);
+    file.insert(file.end(), encoded.end() - 12, encoded.end());  // the end chunk
+    ASSERT_EQ(decodeOk(file).pixels, picture);
+
+    for (size_t length = 8; length < file.size(); ++length) {
+        std::vector<uint8_t> cut(file.begin(), file.begin() + static_cast<long>(length));
+        if (length < imageDataEnd) {
+            ASSERT_EQ(decodeFailure(cut), "truncated PNG data") << "cut to " << length;
+        } else {
+            ASSERT_EQ(decodeOk(cut).pixels, picture) << "cut to " << length;
+        }
+    }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Windows and OS/2 bitmaps: 1, 2, 4 and 8-bit palettes, 16 bits (555 or bit
 // fields), 24 bits, 32 bits (plain or bit fields); rows bottom-up or, with a
-// negative height, top-down, each padded to four bytes. Run-length encoded
-// and embedded JPEG/PNG bitmaps are refused. Writes 24-bit bottom-up files.
+// negative height, top-down, each padded to four bytes; 8 and 4-bit palettes
+// also run-length encoded (bottom-up only, as the format defines them).
+// Embedded JPEG/PNG bitmaps are refused. Writes 24-bit bottom-up files.
 
 #include <algorithm>
 #include <array>
@@ -79,6 +80,8 @@ struct BmpHeader {
     size_t paletteOffset = 0;
     size_t paletteEntrySize = 4;
     std::array<Channel, 3> channels;  // red, green, blue for 16 and 32 bits
+
+    bool runLength() const { return compression == kRle8 || compression == kRle4; }
 };
 
 CodecStatus truncated() {
@@ -129,7 +132,15 @@ CodecStatus readHeader(std::span<const uint8_t> bytes, BmpHeader& h) {
             break;
         case kRle8:
         case kRle4:
-            return codecFailure("run-length encoded BMP is not supported");
+            if (h.bitCount != (h.compression == kRle8 ? 8u : 4u)) {
+                return codecFailure("BMP run-length compression " + std::to_string(h.compression) +
+                                    " needs " + (h.compression == kRle8 ? "8" : "4") +
+                                    " bits per pixel");
+            }
+            if (h.topDown) {
+                return codecFailure("run-length encoded BMP must be stored bottom-up");
+            }
+            break;
         case kJpeg:
         case kPng:
             return codecFailure("BMP with embedded JPEG or PNG data is not supported");
@@ -149,7 +160,7 @@ CodecStatus readHeader(std::span<const uint8_t> bytes, BmpHeader& h) {
             return codecFailure("unsupported BMP bit depth " + std::to_string(h.bitCount));
     }
 
-    if (h.compression == kRgb) {
+    if (h.compression == kRgb || h.runLength()) {
         if (h.bitCount == 16) {
             h.channels = {Channel(0x7C00), Channel(0x03E0), Channel(0x001F)};
         }
@@ -238,6 +249,125 @@ void decodeRow(const uint8_t* row, const BmpHeader& h, const std::array<uint32_t
     }
 }
 
+// Run-length encoded indices, bottom row first, read as pairs of bytes: a
+// count above zero and an index repeat that index (at 4 bits, two indices
+// alternate, high nibble first); a zero count is an escape whose second byte
+// says 0: end of row, 1: end of picture, 2: move right and up by the next two
+// bytes, 3 or more: that many indices stored as they are, padded to a 16-bit
+// word. The picture starts filled with palette entry 0, so pixels the data
+// never reaches (skipped by a move, an early end of row or picture, or data
+// that stops short) stay at that colour, as other readers leave them.
+// Indices past the row's end are dropped, never carried into the next row:
+// 4-bit writers round odd widths up to a whole pair and the common readers
+// clip such runs rather than refuse the file. Data past the top row is
+// ignored. Only data that stops before one whole command is refused.
+class RunLengthDecoder {
+public:
+    RunLengthDecoder(std::span<const uint8_t> data, const BmpHeader& h,
+                     const std::array<uint32_t, 256>& palette, DecodedImage& image)
+        : data_(data),
+          fourBits_(h.compression == kRle4),
+          palette_(palette),
+          image_(image),
+          width_(image.width),
+          height_(image.height) {}
+
+    CodecStatus decode() {
+        std::fill(image_.pixels.begin(), image_.pixels.end(), palette_[0]);
+        bool anyCommand = false;
+        uint8_t count = 0;
+        uint8_t value = 0;
+        while (y_ < height_ && next(count) && next(value)) {
+            anyCommand = true;
+            if (count > 0) {
+                for (unsigned i = 0; i < count; ++i) {
+                    put(fourBits_ ? nibble(value, i) : value);
+                }
+                continue;
+            }
+            if (value == kEndOfPicture) {
+                break;
+            }
+            if (value == kEndOfRow) {
+                x_ = 0;
+                ++y_;
+            } else if (value == kMove) {
+                uint8_t right = 0;
+                uint8_t up = 0;
+                if (!next(right) || !next(up)) {
+                    break;
+                }
+                x_ += right;
+                y_ += up;
+            } else if (!readAbsolute(value)) {
+                break;
+            }
+        }
+        if (!anyCommand) {
+            return codecFailure("truncated BMP data");
+        }
+        return {};
+    }
+
+private:
+    static constexpr uint8_t kEndOfRow = 0;
+    static constexpr uint8_t kEndOfPicture = 1;
+    static constexpr uint8_t kMove = 2;
+
+    static uint8_t nibble(uint8_t pair, unsigned i) {
+        return i % 2 == 0 ? static_cast<uint8_t>(pair >> 4) : static_cast<uint8_t>(pair & 0x0F);
+    }
+
+    bool next(uint8_t& value) {
+        if (at_ >= data_.size()) {
+            return false;
+        }
+        value = data_[at_++];
+        return true;
+    }
+
+    // Writes at the current position unless it lies past the row's end.
+    void put(uint8_t index) {
+        if (x_ < width_) {
+            image_.pixels[static_cast<size_t>((height_ - 1 - y_) * width_ + x_)] = palette_[index];
+        }
+        ++x_;
+    }
+
+    // False when the data stops inside the run; the indices present are kept.
+    bool readAbsolute(unsigned count) {
+        unsigned bytes = fourBits_ ? (count + 1) / 2 : count;
+        for (unsigned b = 0; b < bytes; ++b) {
+            uint8_t stored = 0;
+            if (!next(stored)) {
+                return false;
+            }
+            if (!fourBits_) {
+                put(stored);
+                continue;
+            }
+            put(nibble(stored, 0));
+            if (2 * b + 1 < count) {
+                put(nibble(stored, 1));
+            }
+        }
+        if (bytes % 2 != 0) {
+            ++at_;  // the word padding; past the end it simply ends the data
+        }
+        return true;
+    }
+
+    std::span<const uint8_t> data_;
+    size_t at_ = 0;
+    bool fourBits_;
+    const std::array<uint32_t, 256>& palette_;
+    DecodedImage& image_;
+    int64_t width_;
+    int64_t height_;
+    int64_t x_ = 0;
+    int64_t y_ = 0;  // rows counted from the bottom
+};
+
 class BmpCodec final : public ImageCodec {
 public:
     std::string_view extension() const override { return "bmp"; }
@@ -260,7 +390,8 @@ public:
             return status;
         }
         int64_t stride = (h.width * h.bitCount + 31) / 32 * 4;
-        if (int64_t{h.dataOffset} + stride * h.height > static_cast<int64_t>(bytes.size())) {
+        int64_t leastBytes = h.runLength() ? 1 : stride * h.height;
+        if (int64_t{h.dataOffset} + leastBytes > static_cast<int64_t>(bytes.size())) {
             return truncated();
         }
 
@@ -272,6 +403,14 @@ public:
         image.width = static_cast<int32_t>(h.width);
         image.height = static_cast<int32_t>(h.height);
         image.pixels.resize(static_cast<size_t>(h.width * h.height));
+        if (h.runLength()) {
+            RunLengthDecoder decoder(bytes.subspan(h.dataOffset), h, palette, image);
+            if (CodecStatus status = decoder.decode(); !status.ok()) {
+                return status;
+            }
+            out = std::move(image);
+            return {};
+        }
         for (int64_t r = 0; r < h.height; ++r) {
             int64_t pictureRow = h.topDown ? r : h.height - 1 - r;
             decodeRow(bytes.data() + h.dataOffset + r * stride, h, palette,

@@ -2,7 +2,8 @@
 // into the pixel words; CMYK and YCCK ones are converted to RGB. Library
 // errors come back through longjmp (the library would otherwise exit), and
 // warnings about corrupt or missing data fail the decode, so a truncated file
-// is refused rather than shown half grey. Writes quality 90 without chroma
+// is refused rather than shown half grey. Only the end-of-image marker may be
+// missing, when every scan's data is there. Writes quality 90 without chroma
 // subsampling: a sculpt map keeps its geometry in all three channels.
 
 // clang-format off
@@ -40,6 +41,13 @@ struct ErrorManager {
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
     bool fromLibrary;  // message is the library's own text
+    bool dataRanOut;   // the library reached the end of the bytes and made up an end marker
+};
+
+// The progress hook, also used to note which components the scans carried.
+struct ScanProgress {
+    jpeg_progress_mgr pub;    // first member: the library sees only this part
+    unsigned componentsSeen;  // bit per component index
 };
 
 [[noreturn]] void failWith(j_common_ptr info, const char* text) {
@@ -54,6 +62,11 @@ struct ErrorManager {
     if (info->err->msg_code == JERR_NO_BACKING_STORE) {
         failWith(info, "JPEG needs too much memory to decode");
     }
+    if (errors->dataRanOut) {
+        // Whatever went wrong after the bytes ran out (a marker segment or
+        // coded data cut short) comes from the missing rest of the file.
+        failWith(info, "truncated JPEG data");
+    }
     (*info->err->format_message)(info, errors->message);
     errors->fromLibrary = true;
     std::longjmp(errors->jump, 1);
@@ -65,7 +78,18 @@ void onMessage(j_common_ptr info, int level) {
     }
     switch (info->err->msg_code) {
         case JWRN_JPEG_EOF:
-            failWith(info, "truncated JPEG data");
+            // The bytes ended; the library goes on as if an end-of-image
+            // marker followed. That is harmless when only that marker was
+            // missing: a Huffman decoder that then lacks bits for a block
+            // warns (JWRN_HIT_MARKER), and scans missing altogether are
+            // found once the input is read. Arithmetic coding reads the made
+            // up marker as zero bits without a word, so there a cut cannot
+            // be told from a complete scan and every early end is refused.
+            if (info->is_decompressor && reinterpret_cast<j_decompress_ptr>(info)->arith_code) {
+                failWith(info, "truncated JPEG data");
+            }
+            reinterpret_cast<ErrorManager*>(info->err)->dataRanOut = true;
+            break;
         case JWRN_HIT_MARKER:
         case JWRN_HUFF_BAD_CODE:
         case JWRN_ARITH_BAD_CODE:
@@ -77,11 +101,41 @@ void onMessage(j_common_ptr info, int level) {
     }
 }
 
+// Called before each step of input while a multi-scan file is read in, and
+// with each output row of a single-scan one.
 void onProgress(j_common_ptr info) {
-    if (info->is_decompressor &&
-        reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxScans) {
+    if (!info->is_decompressor) {
+        return;
+    }
+    auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+    if (decompress->input_scan_number > kMaxScans) {
         failWith(info, "too many scans in JPEG data");
     }
+    auto* progress = reinterpret_cast<ScanProgress*>(info->progress);
+    for (int i = 0; i < decompress->comps_in_scan; ++i) {
+        progress->componentsSeen |= 1u << decompress->cur_comp_info[i]->component_index;
+    }
+}
+
+// Whether a file read in over several scans had every one it needs: each
+// component in a sequential scan, or in a progressive file every coefficient
+// of every component refined down to its last bit. Asked only when the bytes
+// ran out early; the coefficient table lives until the decode is finished.
+bool everyScanPresent(j_decompress_ptr info, const ScanProgress& progress) {
+    if (info->progressive_mode) {
+        if (info->coef_bits == nullptr) {
+            return false;
+        }
+        for (int c = 0; c < info->num_components; ++c) {
+            for (int k = 0; k < DCTSIZE2; ++k) {
+                if (info->coef_bits[c][k] != 0) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+    return progress.componentsSeen == (1u << info->num_components) - 1;
 }
 
 void installErrors(ErrorManager& errors, jpeg_error_mgr*& slot) {
@@ -91,6 +145,7 @@ void installErrors(ErrorManager& errors, jpeg_error_mgr*& slot) {
     errors.pub.output_message = [](j_common_ptr) {};
     errors.message[0] = '\0';
     errors.fromLibrary = false;
+    errors.dataRanOut = false;
 }
 
 std::string reasonOf(const ErrorManager& errors, const char* libraryPrefix) {
@@ -100,7 +155,7 @@ std::string reasonOf(const ErrorManager& errors, const char* libraryPrefix) {
 struct Decoder {
     jpeg_decompress_struct info{};
     ErrorManager errors{};
-    jpeg_progress_mgr progress{};
+    ScanProgress progress{};
     ~Decoder() { jpeg_destroy_decompress(&info); }
 };
 
@@ -124,10 +179,11 @@ bool runDecoder(Decoder& d, std::span<const uint8_t> bytes, const DecodeLimits& 
     }
     jpeg_create_decompress(&d.info);
     d.info.mem->max_memory_to_use = kMaxDecoderMemory;
-    d.progress.progress_monitor = onProgress;
-    d.info.progress = &d.progress;
+    d.progress.pub.progress_monitor = onProgress;
+    d.info.progress = &d.progress.pub;
     jpeg_mem_src(&d.info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&d.info, TRUE);
+    const bool multipleScans = jpeg_has_multiple_scans(&d.info);
 
     int64_t width = d.info.image_width;
     int64_t height = d.info.image_height;
@@ -181,6 +237,13 @@ bool runDecoder(Decoder& d, std::span<const uint8_t> bytes, const DecodeLimits& 
                 row[x] &= 0x00FFFFFFu;  // the library leaves X undefined
             }
         }
+    }
+    // A file of several scans has been read in whole before the first row
+    // came out, so a missing scan is known here.
+    if (multipleScans && d.errors.dataRanOut && !everyScanPresent(&d.info, d.progress)) {
+        out = {};
+        status = codecFailure("truncated JPEG data");
+        return false;
     }
     jpeg_finish_decompress(&d.info);
     return true;

@@ -1,6 +1,7 @@
 // PNG through libspng, with image and chunk limits. Every colour type and
 // bit depth is decoded to RGBA8 straight into the pixel words; the alpha
-// byte (and tRNS) is then dropped. Writes RGB8.
+// byte (and tRNS) is then dropped. A file whose image data is whole reads
+// even when it stops before its end chunk. Writes RGB8.
 
 #include <spng.h>
 
@@ -15,8 +16,10 @@ namespace kestrel {
 namespace {
 
 constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-// IEND: zero length, type, CRC.
-constexpr uint8_t kEndChunk[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+constexpr uint8_t kImageDataType[4] = {'I', 'D', 'A', 'T'};
+// Length and type before a chunk's data, its CRC after.
+constexpr size_t kChunkHeaderSize = 8;
+constexpr size_t kChunkCrcSize = 4;
 // Ancillary chunks (text, ICC profiles) may inflate to at most this much.
 constexpr size_t kChunkCacheLimit = size_t{32} << 20;
 constexpr size_t kChunkSizeLimit = size_t{256} << 20;
@@ -56,6 +59,21 @@ CodecStatus spngFailure(int error) {
         default:
             return codecFailure(std::string("invalid PNG: ") + spng_strerror(error));
     }
+}
+
+// Whether no image data chunk is cut: the library finishes the image as soon
+// as the compressed stream ends, without reading the last chunk's CRC.
+bool imageDataChunksWhole(std::span<const uint8_t> bytes) {
+    size_t at = sizeof kSignature;
+    while (at + kChunkHeaderSize <= bytes.size()) {
+        uint64_t end = uint64_t{at} + kChunkHeaderSize + readBe32(bytes, at) + kChunkCrcSize;
+        if (end > bytes.size()) {
+            return !std::equal(std::begin(kImageDataType), std::end(kImageDataType),
+                               bytes.begin() + static_cast<ptrdiff_t>(at + 4));
+        }
+        at = static_cast<size_t>(end);
+    }
+    return true;
 }
 
 class PngCodec final : public ImageCodec {
@@ -120,15 +138,15 @@ public:
                 spng_decode_image(ctx.get(), image.pixels.data(), size, SPNG_FMT_RGBA8, 0)) {
             return spngFailure(error);
         }
-        // Read on to the end chunk: a file cut after its image data is still
-        // a cut file. The library does not miss the end chunk's CRC, so look
-        // for the whole chunk, whose bytes never vary.
-        if (int error = spng_decode_chunks(ctx.get())) {
-            return spngFailure(error);
-        }
-        if (std::search(bytes.begin(), bytes.end(), std::begin(kEndChunk), std::end(kEndChunk)) ==
-            bytes.end()) {
+        if (!imageDataChunksWhole(bytes)) {
             return codecFailure("truncated PNG data");
+        }
+        // Read on through the chunks after the image data, which must be
+        // sound, but may stop anywhere: they hold nothing the picture needs,
+        // and other readers show such a file too.
+        if (int error = spng_decode_chunks(ctx.get());
+            error != 0 && error != SPNG_IO_EOF && error != SPNG_EOF) {
+            return spngFailure(error);
         }
         // RGBA bytes in place to words, alpha dropped; independent of byte order.
         auto* rgba = reinterpret_cast<const uint8_t*>(image.pixels.data());
