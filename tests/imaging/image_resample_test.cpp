@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "tests/imaging/imaging_test_support.h"
@@ -59,6 +61,79 @@ TEST(ResampleBicubic, TargetOriginReadsTapsWrappedFromTheOppositeEdges) {
     const auto expected = static_cast<uint32_t>(value);  // 132
     EXPECT_EQ(expected, 132u);
     EXPECT_EQ(image.pixels[0], expected * 0x01010101u);
+}
+
+// The resampling written out step by step: target (i, j) sits at source
+// (H i / newHeight, W j / newWidth); the 25 taps around it weigh
+// 1 - 2r^2 + r^3 within r = 1, 4 - 8r + 5r^2 - r^3 up to r = 2, and read
+// the picture wrapped at every edge; each byte is the weighted mean,
+// truncated.
+std::vector<uint32_t> referenceResample(const std::vector<uint32_t>& source, int W, int H,
+                                        int newWidth, int newHeight) {
+    std::vector<uint32_t> result;
+    for (int i = 0; i < newHeight; ++i) {
+        for (int j = 0; j < newWidth; ++j) {
+            const double sy = H * (double(i) / newHeight);
+            const double sx = W * (double(j) / newWidth);
+            const int ky = int(std::trunc(sy));
+            const int kx = int(std::trunc(sx));
+            uint32_t word = 0;
+            for (int byte = 0; byte < 4; ++byte) {
+                double sum = 0;
+                double weights = 0;
+                for (int k = ky - 2; k <= ky + 2; ++k) {
+                    for (int l = kx - 2; l <= kx + 2; ++l) {
+                        const double r = std::hypot(k - sy, l - sx);
+                        double weight = 0;
+                        if (r <= 1) {
+                            weight = 1 - 2 * std::pow(r, 2) + std::pow(r, 3);
+                        } else if (r <= 2) {
+                            weight = 4 - 8 * r + 5 * std::pow(r, 2) - std::pow(r, 3);
+                        } else {
+                            continue;
+                        }
+                        const int row = ((k % H) + H) % H;
+                        const int column = ((l % W) + W) % W;
+                        sum += weight *
+                               double((source[size_t(row * W + column)] >> (8 * byte)) & 0xFFu);
+                        weights += weight;
+                    }
+                }
+                const double value = std::clamp(std::trunc(sum / weights), 0.0, 255.0);
+                word |= uint32_t(value) << (8 * byte);
+            }
+            result.push_back(word);
+        }
+    }
+    return result;
+}
+
+TEST(ResampleBicubic, NonSquarePictureMatchesTheWrittenOutFormula) {
+    // Every byte of every pixel differs, so a tap read from the wrong place
+    // or weighed wrongly moves the result.
+    struct Case {
+        int w, h, nw, nh;
+    };
+    for (const Case c : {Case{5, 3, 7, 4}, Case{3, 5, 4, 7}, Case{6, 4, 4, 3}, Case{4, 3, 9, 2}}) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " -> " << c.nw << "x" << c.nh);
+        std::vector<uint32_t> source;
+        uint32_t seed = 12345;
+        for (int n = 0; n < c.w * c.h; ++n) {
+            seed = seed * 1103515245u + 12345u;
+            source.push_back(seed);
+        }
+        const std::vector<uint32_t> expected = referenceResample(source, c.w, c.h, c.nw, c.nh);
+        ImageBuffer image = imageOf(source, c.w, c.h);
+        image.resampleBicubic(c.nw, c.nh);
+        ASSERT_EQ(image.width, c.nw);
+        ASSERT_EQ(image.height, c.nh);
+        ASSERT_EQ(image.pixels.size(), expected.size());
+        // Summing the taps in another order may tip a truncation by one.
+        for (size_t n = 0; n < expected.size(); ++n) {
+            EXPECT_LE(test::maxChannelDifference({image.pixels[n]}, {expected[n]}), 1)
+                << "pixel " << n << ": " << std::hex << image.pixels[n] << " want " << expected[n];
+        }
+    }
 }
 
 TEST(ResampleBicubic, RefusesSizesItCannotMake) {

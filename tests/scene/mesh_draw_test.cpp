@@ -224,6 +224,64 @@ TEST_F(MeshDrawTest, TextureIsUploadedAtItsOwnSizeRowsTopFirst) {
     EXPECT_TRUE(isEnabled(GL_TEXTURE_2D));
 }
 
+// Texture names 1 to 256 that name a texture object in the current context.
+std::vector<GLuint> liveTextureNames(decltype(&::glIsTexture) isTexture) {
+    std::vector<GLuint> names;
+    for (GLuint name = 1; name <= 256; ++name) {
+        if (isTexture(name)) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+TEST_F(MeshDrawTest, EveryDrawUploadsTheCurrentPixelsAndDeletesItsTexture) {
+    const auto isTexture = reinterpret_cast<decltype(&::glIsTexture)>(
+        OsMesaContextFactory::instance().procAddress("glIsTexture"));
+    ASSERT_NE(isTexture, nullptr);
+    // The probe sees a texture object while it exists.
+    GLuint probe = 0;
+    gl().glGenTextures(1, &probe);
+    gl().glBindTexture(GL_TEXTURE_2D, probe);
+    gl().glBindTexture(GL_TEXTURE_2D, 0);
+    ASSERT_EQ(liveTextureNames(isTexture), std::vector<GLuint>{probe});
+    gl().glDeleteTextures(1, &probe);
+    ASSERT_TRUE(liveTextureNames(isTexture).empty());
+
+    Mesh& mesh = addMesh();
+    makeScreenQuad(mesh);
+    mesh.drawFlags &= ~DrawNoTexture;
+    mesh.textureId = scene.createImage();
+    ImageBuffer& image = *scene.findImage(mesh.textureId);
+    fillQuadrants(image);
+    ASSERT_EQ(draw(mesh, scene, gl()), 1);
+    EXPECT_EQ(picture().at(16, 16), (Rgb{255, 0, 0}));
+    EXPECT_TRUE(liveTextureNames(isTexture).empty());
+
+    // As a live capture does: new pixels, here also of another size, show at
+    // the next draw.
+    struct Frame {
+        int32_t width, height;
+        uint32_t word;
+        Rgb shown;
+    };
+    for (const Frame f :
+         {Frame{16, 8, 0x00FFFFu, {255, 255, 0}}, Frame{16, 8, 0xFF00FFu, {255, 0, 255}},
+          Frame{300, 200, 0x808080u, {128, 128, 128}}}) {
+        SCOPED_TRACE(testing::Message() << f.width << "x" << f.height << " " << std::hex << f.word);
+        image.width = f.width;
+        image.height = f.height;
+        image.pixels.assign(static_cast<size_t>(f.width * f.height), f.word);
+        gl().glMatrixMode(GL_MODELVIEW);
+        gl().glLoadIdentity();
+        ASSERT_EQ(draw(mesh, scene, gl()), 1);
+        const Picture p = picture();
+        EXPECT_EQ(p.at(16, 16), f.shown);
+        EXPECT_EQ(p.at(48, 48), f.shown);
+        EXPECT_TRUE(liveTextureNames(isTexture).empty());
+    }
+}
+
 TEST_F(MeshDrawTest, MeshesWithoutUsableTextureDrawInThePlainColour) {
     struct Case {
         const char* what;

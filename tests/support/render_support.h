@@ -1,8 +1,9 @@
 #pragma once
 // Shared pieces of the rendering tests: pictures read back from Mesa's
 // off-screen renderer, a flat test mesh facing the default camera, and where
-// the default camera puts a world point on screen.
+// a camera puts a world point on screen.
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "viewer/scene/mesh.h"
+#include "viewer/view/camera.h"
 
 namespace kestrel::test {
 
@@ -59,6 +61,16 @@ inline ScreenPoint projectDefault(float px, float py, float pz, float distance, 
     const double ndcY = focal * pz / depth;
     return {static_cast<int>(std::floor((ndcX + 1) / 2 * width)),
             static_cast<int>(std::floor(height - (ndcY + 1) / 2 * height))};
+}
+
+// Where `camera` draws world point p: p is turned by the camera's
+// orientation, shifted by its pan, and then seen as by the default camera.
+inline ScreenPoint projectThroughCamera(const Camera& camera, Vec3 p, int width, int height) {
+    const std::array<float, 16> m = rotationMatrixFromQuaternion(camera.orientation);
+    const float x = m[0] * p.x + m[4] * p.y + m[8] * p.z + camera.pan.x;
+    const float y = m[1] * p.x + m[5] * p.y + m[9] * p.z + camera.pan.y;
+    const float z = m[2] * p.x + m[6] * p.y + m[10] * p.z + camera.pan.z;
+    return projectDefault(x, y, z, camera.distance, width, height);
 }
 
 // A flat square of cells x cells quads (two triangles each, row by row from

@@ -275,6 +275,70 @@ TEST_F(SceneRendererTest, MarkerGrowsWithDistanceBeyondThree) {
     }
 }
 
+// The grey that GL's fixed-function lighting gives a point of a sculpt mesh
+// drawn in `grey` (colour material: ambient and diffuse follow the colour; no
+// specular, no emission): the light model's ambient 0.2 plus light 0's
+// ambient 0.6, plus its diffuse 0.8 times the cosine between the normal and
+// the direction to the light, which stands at the world origin (the
+// modelview matrix is identity when the light is placed, and the camera
+// lives in the projection matrix).
+int litGrey(float grey, Vec3 point, Vec3 normal) {
+    const double length = std::sqrt(point.x * point.x + point.y * point.y + point.z * point.z);
+    const double cosine = -(normal.x * point.x + normal.y * point.y + normal.z * point.z) / length;
+    const double lit = grey * (0.2 + 0.6 + 0.8 * std::max(0.0, cosine));
+    return static_cast<int>(std::lround(std::min(1.0, lit) * 255));
+}
+
+TEST_F(SceneRendererTest, SculptMeshesAreLitByThePositionalLightAtTheOrigin) {
+    // Behind the origin the surface faces the light at angles that vary
+    // across it; in front of the origin it faces away and gets the ambient
+    // light only (0.7 x 0.8, grey 143). Vertices every 0.05 keep the
+    // interpolated colours close to the lit value at each point.
+    addSquare({0, -0.3f, 0}, 1.6f, 32);
+    addSquare({0.7f, 0.4f, 0.45f}, 0.3f, 6);
+    const Picture p = render(RenderMode::Display);
+
+    constexpr float kUnselectedGrey = 0.7f;
+    const Vec3 facingUp{0, 1, 0};
+    for (const Vec3 point :
+         {Vec3{0.7f, 0.4f, 0.45f}, Vec3{0.1f, -0.3f, 0.3f}, Vec3{0.5f, -0.3f, 0.3f},
+          Vec3{-0.6f, -0.3f, -0.4f}, Vec3{0.3f, -0.3f, -0.6f}, Vec3{-0.15f, -0.3f, -0.2f}}) {
+        SCOPED_TRACE(testing::Message() << point.x << ", " << point.y << ", " << point.z);
+        const ScreenPoint s = screen(point);
+        const Rgb shown = p.at(s.x, s.y);
+        ASSERT_TRUE(isGrey(shown)) << test::toString(shown);
+        EXPECT_NEAR(shown.red, litGrey(kUnselectedGrey, point, facingUp), 3);
+    }
+}
+
+TEST_F(SceneRendererTest, PanShiftsTheTurnedScene) {
+    // A small square turned with the camera about the line of sight (so it
+    // still faces the eye), then shifted by the pan on all three axes.
+    const Vec3 at{0.6f, 0, 0.4f};
+    addSquare(at, 0.1f);
+    camera.orientation = quaternionFromYawPitchRoll(std::numbers::pi_v<float> / 3, 0, 0);
+    camera.pan = {0.3f, 0.5f, -0.2f};
+
+    const Picture pick = render(RenderMode::Pick);
+
+    double sumX = 0;
+    double sumY = 0;
+    int count = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            if (pick.at(x, y).red == 2) {
+                sumX += x + 0.5;
+                sumY += y + 0.5;
+                ++count;
+            }
+        }
+    }
+    ASSERT_GT(count, 50);
+    const ScreenPoint expected = test::projectThroughCamera(camera, at, kWidth, kHeight);
+    EXPECT_NEAR(sumX / count, expected.x + 0.5, 1.5);
+    EXPECT_NEAR(sumY / count, expected.y + 0.5, 1.5);
+}
+
 TEST_F(SceneRendererTest, EmptyClientAreaIsClearedAndNothingDrawn) {
     std::string error;
     ASSERT_TRUE(view.makeCurrent(kWidth, kHeight, error)) << error;
