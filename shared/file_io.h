@@ -27,6 +27,36 @@ inline std::string withFileName(std::string text, const std::string& path) {
     return text;
 }
 
+// Closes the descriptor when the scope ends.
+class FdGuard {
+public:
+    explicit FdGuard(int fd) : fd_(fd) {}
+    ~FdGuard() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    FdGuard(const FdGuard&) = delete;
+    FdGuard& operator=(const FdGuard&) = delete;
+    int get() const { return fd_; }
+    // Hands the descriptor over; the guard no longer closes it.
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    // Closes now and reports whether the close succeeded (a write error may
+    // only show up here on some file systems).
+    bool close() {
+        int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
 namespace file_io_detail {
 
 inline std::string systemReason(int err) {
@@ -62,30 +92,6 @@ inline std::string writeErrorText(int err, const std::string& path) {
             return withFileName("Could not write %1: ", path) + systemReason(err) + ".";
     }
 }
-
-// Closes the descriptor when the scope ends.
-class FdGuard {
-public:
-    explicit FdGuard(int fd) : fd_(fd) {}
-    ~FdGuard() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    FdGuard(const FdGuard&) = delete;
-    FdGuard& operator=(const FdGuard&) = delete;
-    int get() const { return fd_; }
-    // Closes now and reports whether the close succeeded (a write error may
-    // only show up here on some file systems).
-    bool close() {
-        int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 // Opens a regular file for reading. O_NONBLOCK keeps a FIFO given as the
 // path from blocking the open; such files are refused right after.

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "shared/file_io.h"
+
 namespace kestrel {
 
 std::string sharedSectionName(uid_t uid) {
@@ -20,24 +22,6 @@ std::string refusal(const std::string& name, bool create, const std::string& rea
     return "The shared section " + name +
            (create ? " could not be created: " : " could not be opened: ") + reason + ".";
 }
-
-// Closes the descriptor on every path out of openWith; the mapping stays
-// valid after the close.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 }  // namespace
 
@@ -57,7 +41,7 @@ std::unique_ptr<PosixSharedSection> PosixSharedSection::openWith(const std::stri
         error = refusal(name, create, "the name must start with \"/\" and contain no other \"/\"");
         return nullptr;
     }
-    Descriptor fd(shm_open(name.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0600));
+    FdGuard fd(shm_open(name.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0600));
     if (fd.get() < 0) {
         error = refusal(name, create, std::strerror(errno));
         return nullptr;

@@ -15,6 +15,7 @@
 
 #include "platform/ipc/message_directory.h"
 #include "platform/ipc/message_wire.h"
+#include "shared/file_io.h"
 
 namespace kestrel {
 namespace {
@@ -79,24 +80,11 @@ bool fillAddress(const std::string& path, sockaddr_un& address) {
     return true;
 }
 
-class Socket {
-public:
-    Socket() : fd_(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)) {}
-    explicit Socket(int fd) : fd_(fd) {}
-    ~Socket() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
+// A socket of the transport's kind; held in an FdGuard, which closes it.
+int newSocket() {
+    return ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+}
+using Socket = FdGuard;
 
 // Starts a connection to the socket at `path`: 0 when connected, else the
 // errno (EAGAIN: alive but its queue is full; ECONNREFUSED: nobody listens).
@@ -204,7 +192,7 @@ std::unique_ptr<MessageEndpoint> UnixMessageTransport::listen(const std::string&
             error = "The endpoint name " + path + " is too long for a socket.";
             return nullptr;
         }
-        Socket socket;
+        Socket socket(newSocket());
         if (socket.get() < 0) {
             error = std::string("No socket for a message endpoint: ") + std::strerror(errno) + ".";
             return nullptr;
@@ -241,7 +229,7 @@ WindowHandle UnixMessageTransport::find(const std::string& windowClass) {
             continue;
         }
         const std::string path = directory_ + "/" + name;
-        Socket probe;
+        Socket probe(newSocket());
         const int result = connectTo(probe, path);
         if (result == 0 || result == EAGAIN) {
             return handle;
@@ -261,7 +249,7 @@ SendResult UnixMessageTransport::send(WindowHandle receiver, const Message& mess
     }
     int connected = -1;
     for (const std::string& path : pathsOf(receiver)) {
-        Socket attempt;
+        Socket attempt(newSocket());
         int result = connectTo(attempt, path);
         // A full queue: the receiver is alive but busy, perhaps sending to us.
         while (result == EAGAIN && Clock::now() < deadline) {

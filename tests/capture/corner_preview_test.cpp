@@ -12,6 +12,7 @@
 
 #include "capture/window_picker.h"
 #include "tests/support/fake_desktop_windows.h"
+#include "tests/support/offscreen_qt_app.h"
 
 namespace kestrel::test {
 namespace {
@@ -38,13 +39,7 @@ FakeWindow patternedWindow(Rect whiteArea) {
 
 class CornerPreviewTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "corner_preview_test";
-        static char* argv[] = {name, nullptr};
-        static QApplication app(argc, argv);
-    }
+    static void SetUpTestSuite() { test::ensureOffscreenQtApplication(); }
 };
 
 TEST_F(CornerPreviewTest, EachCornerShowsTheRegionsCornerMagnifiedFourTimes) {

@@ -4,6 +4,7 @@
 // a button on it.
 
 #include "platform/dialogs/qt_message_dialogs.h"
+#include "tests/support/offscreen_qt_app.h"
 
 #include <gtest/gtest.h>
 
@@ -31,14 +32,7 @@ struct SeenBox {
 
 class QtMessageDialogsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        // The boxes need no real screen.
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "qt_message_dialogs_test";
-        static char* argv[] = {name, nullptr};
-        static QApplication app(argc, argv);
-    }
+    static void SetUpTestSuite() { test::ensureOffscreenQtApplication(); }
 
     // Runs `show`; presses `button` on the message box it opens and returns
     // what the box showed. A box that is not found within the deadline

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "shared/file_io.h"
+#include "tests/support/expect_vec3.h"
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/temp_dir.h"
 #include "viewer/panel/mesh_texture.h"
@@ -70,11 +71,7 @@ ObjContent parseObj(const std::string& text) {
     return out;
 }
 
-void expectNear(Vec3 actual, Vec3 expected, float tolerance) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using test::expectNear;
 
 class ObjExportTest : public ::testing::Test {
 protected:

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <vector>
 
+#include "tests/support/expect_vec3.h"
 #include "viewer/scene/scene.h"
 
 namespace kestrel {
@@ -45,11 +46,7 @@ Pixel tablePixel(const std::vector<int32_t>& table, size_t k, int32_t width) {
     return {table[k] % width, table[k] / width};
 }
 
-void expectNear(Vec3 actual, Vec3 expected, float tolerance = 1e-6f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using test::expectNear;
 
 TEST(SampleGridTest, SquareMapsSamplePoleRowsAndWrapTheLastColumn) {
     struct Case {

@@ -1,4 +1,5 @@
 #include "shared/math3d.h"
+#include "tests/support/expect_vec3.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +10,7 @@ namespace {
 
 constexpr float kQuarter = std::numbers::pi_v<float> / 2;
 
-void expectNear(Vec3 actual, Vec3 expected, float tolerance = 1e-6f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using test::expectNear;
 
 TEST(Math3dTest, QuarterTurnsMoveAxesAsDocumented) {
     struct Case {

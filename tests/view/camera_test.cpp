@@ -1,4 +1,5 @@
 #include "viewer/view/camera.h"
+#include "tests/support/expect_vec3.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +18,7 @@ Vec3 turned(const std::array<float, 16>& m, Vec3 v) {
             m[2] * v.x + m[6] * v.y + m[10] * v.z};
 }
 
-void expectNear(Vec3 actual, Vec3 expected, float tolerance = 1e-6f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using test::expectNear;
 
 void expectNear(const Quaternion& actual, const Quaternion& expected, float tolerance = 1e-6f) {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
