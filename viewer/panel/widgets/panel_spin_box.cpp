@@ -14,10 +14,24 @@ PanelSpinBox::PanelSpinBox(QWidget* parent) : QSpinBox(parent) {
     setWrapping(false);
     setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    connect(lineEdit(), &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!text.isEmpty()) {
+            blank_ = false;
+        }
+    });
 }
 
 void PanelSpinBox::showNothing() {
+    blank_ = true;
     lineEdit()->clear();
+}
+
+void PanelSpinBox::showEvent(QShowEvent* event) {
+    const bool blank = blank_;
+    QSpinBox::showEvent(event);
+    if (blank) {
+        showNothing();
+    }
 }
 
 bool PanelSpinBox::parse(const QString& text, long long& number) const {

@@ -17,6 +17,7 @@ public:
     void showNothing();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     QValidator::State validate(QString& text, int& pos) const override;
     void fixup(QString& text) const override;
     int valueFromText(const QString& text) const override;
@@ -24,6 +25,10 @@ protected:
 private:
     // The typed number without separators; false when it is not one.
     bool parse(const QString& text, long long& number) const;
+
+    // Set by showNothing until a value is shown; showing the widget would
+    // otherwise write the value into the field.
+    bool blank_ = false;
 };
 
 }  // namespace kestrel
