@@ -355,15 +355,15 @@ TEST_F(PanelWidgetTest, SelectionFromTheViewSelectsTheMatchingRow) {
 }
 
 TEST_F(PanelWidgetTest, ControlsCarryNamesCaptionsAndTabOrder) {
-    for (const PanelControl& spec : panelControls()) {
-        if (spec.id == panel_id::kNone) {
+    for (const PanelControl& entry : panelControls()) {
+        if (entry.id == panel_id::kNone) {
             continue;
         }
-        QWidget* widget = panel->control(spec.id);
-        ASSERT_NE(widget, nullptr) << spec.id;
-        EXPECT_EQ(widget->accessibleName().toStdString(), spec.accessibleName) << spec.id;
+        QWidget* widget = panel->control(entry.id);
+        ASSERT_NE(widget, nullptr) << entry.id;
+        EXPECT_EQ(widget->accessibleName().toStdString(), entry.accessibleName) << entry.id;
         if (auto* button = qobject_cast<QPushButton*>(widget)) {
-            EXPECT_EQ(button->text().toStdString(), spec.caption);
+            EXPECT_EQ(button->text().toStdString(), entry.caption);
         }
     }
     EXPECT_EQ(panel->control(panel_id::kMoveX)->accessibleName(), "Move X");

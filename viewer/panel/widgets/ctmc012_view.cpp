@@ -75,9 +75,9 @@ Ctmc012View::~Ctmc012View() {
     views_.removeView(*this);
 }
 
-QWidget* Ctmc012View::createControl(const PanelControl& spec) {
-    const QString caption = QString::fromUtf8(spec.caption);
-    switch (spec.kind) {
+QWidget* Ctmc012View::createControl(const PanelControl& entry) {
+    const QString caption = QString::fromUtf8(entry.caption);
+    switch (entry.kind) {
         case ControlKind::PictureButton: {
             auto* button = new BitmapFrame(this);
             button->setText(caption);
@@ -123,7 +123,7 @@ QWidget* Ctmc012View::createControl(const PanelControl& spec) {
         case ControlKind::NumberField: {
             auto* spin = new PanelSpinBox(this);
             const int field = static_cast<int>(
-                std::find(std::begin(kSpinFieldIds), std::end(kSpinFieldIds), spec.id) -
+                std::find(std::begin(kSpinFieldIds), std::end(kSpinFieldIds), entry.id) -
                 std::begin(kSpinFieldIds));
             const SpinRange range = spinRange(field);
             spin->setRange(range.min, range.max);
@@ -151,17 +151,17 @@ QWidget* Ctmc012View::createControl(const PanelControl& spec) {
 void Ctmc012View::createControls() {
     const DialogBaseUnits units = baseUnitsOf(font());
     QWidget* previousFocusable = nullptr;
-    for (const PanelControl& spec : panelControls()) {
-        QWidget* widget = createControl(spec);
-        widget->setAccessibleName(QString::fromUtf8(spec.accessibleName));
-        QRect area = toQRect(dialogRectToPixels(spec.rect, units));
-        if (spec.kind == ControlKind::LevelCombo) {
+    for (const PanelControl& entry : panelControls()) {
+        QWidget* widget = createControl(entry);
+        widget->setAccessibleName(QString::fromUtf8(entry.accessibleName));
+        QRect area = toQRect(dialogRectToPixels(entry.rect, units));
+        if (entry.kind == ControlKind::LevelCombo) {
             // The rectangle's height includes the opened drop-down list.
             area.setHeight(std::min(area.height(), widget->sizeHint().height()));
         }
         widget->setGeometry(area);
-        if (spec.id != panel_id::kNone) {
-            controls_.insert(spec.id, widget);
+        if (entry.id != panel_id::kNone) {
+            controls_.insert(entry.id, widget);
         }
         if (widget->focusPolicy() != Qt::NoFocus) {
             if (previousFocusable) {

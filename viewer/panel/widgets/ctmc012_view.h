@@ -73,7 +73,7 @@ signals:
 
 private:
     void createControls();
-    QWidget* createControl(const PanelControl& spec);
+    QWidget* createControl(const PanelControl& entry);
     void connectControls();
 
     // Mirrors the model's rows and selects the last one.
