@@ -25,6 +25,10 @@ Dialogs* current = &defaultDialogs;
 
 }  // namespace
 
+std::optional<std::string> Dialogs::chooseFile(const FileDialogRequest& /*request*/) {
+    return std::nullopt;
+}
+
 Dialogs& dialogs() {
     return *current;
 }

@@ -4,10 +4,21 @@
 // and tests install their own (printing, or recording and answering from a
 // script), so that no code below the GUI waits in a modal loop.
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace kestrel {
+
+// What a "choose a file" dialog asks for. `filter` lists the choices in
+// Qt's form, "Caption(*.a *.b);;All(*)"; `defaultSuffix` (no dot) is added
+// to a saved name typed without one.
+struct FileDialogRequest {
+    enum class Mode { Open, Save };
+    Mode mode = Mode::Open;
+    std::string filter;
+    std::string defaultSuffix;
+};
 
 class Dialogs {
 public:
@@ -17,6 +28,10 @@ public:
     virtual void showMessage(const std::string& text, const std::string& detail) = 0;
     // A Yes/No question; true for Yes.
     virtual bool askYesNo(const std::string& text) = 0;
+    // A file to open (it must exist) or to save to (an existing one only
+    // after the user agreed to replace it); nothing when the user cancels.
+    // Without a user nothing is chosen.
+    virtual std::optional<std::string> chooseFile(const FileDialogRequest& request);
 };
 
 // The dialogs in use. The default writes messages to stderr and answers No.

@@ -1,6 +1,7 @@
 #include "platform/dialogs/qt_message_dialogs.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 
 #include <utility>
@@ -38,6 +39,26 @@ void QtMessageDialogs::showMessage(const std::string& text, const std::string& d
 bool QtMessageDialogs::askYesNo(const std::string& text) {
     return runBox(QMessageBox::Question, caption_, text, {}, QMessageBox::Yes | QMessageBox::No) ==
            QMessageBox::Yes;
+}
+
+std::optional<std::string> QtMessageDialogs::chooseFile(const FileDialogRequest& request) {
+    const bool save = request.mode == FileDialogRequest::Mode::Save;
+    QFileDialog dialog(activeParent(), caption_);
+    dialog.setAccessibleName(caption_);
+    dialog.setNameFilter(QString::fromStdString(request.filter));
+    dialog.setDefaultSuffix(QString::fromStdString(request.defaultSuffix));
+    // Saving asks before replacing a file (QFileDialog's default); opening
+    // offers only files that exist.
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    const QString path = dialog.selectedFiles().constFirst();
+    if (path.isEmpty()) {
+        return std::nullopt;
+    }
+    return path.toStdString();
 }
 
 }  // namespace kestrel

@@ -1,7 +1,7 @@
 #pragma once
 // Dialogs shown as Qt message boxes: messages with an OK button, questions
-// with Yes and No. Each box is modal over the program's active window and
-// carries the program's caption.
+// with Yes and No; files chosen in a QFileDialog. Each box is modal over the program's active
+// window and carries the program's caption.
 
 #include <QString>
 
@@ -16,6 +16,7 @@ public:
 
     void showMessage(const std::string& text, const std::string& detail) override;
     bool askYesNo(const std::string& text) override;
+    std::optional<std::string> chooseFile(const FileDialogRequest& request) override;
 
 private:
     QString caption_;

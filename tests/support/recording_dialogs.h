@@ -1,8 +1,10 @@
 #pragma once
-// A Dialogs for tests: keeps every message and question and answers the
-// questions from a script (front first), No once the script is used up.
+// A Dialogs for tests: keeps every message, question and file request and
+// answers the questions and file requests from scripts (front first): No
+// and no file once a script is used up.
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,8 @@ public:
     std::vector<Message> messages;
     std::vector<std::string> questions;
     std::deque<bool> answers;
+    std::vector<FileDialogRequest> fileRequests;
+    std::deque<std::optional<std::string>> fileAnswers;
 
     void showMessage(const std::string& text, const std::string& detail) override {
         messages.push_back({text, detail});
@@ -30,6 +34,15 @@ public:
         }
         const bool answer = answers.front();
         answers.pop_front();
+        return answer;
+    }
+    std::optional<std::string> chooseFile(const FileDialogRequest& request) override {
+        fileRequests.push_back(request);
+        if (fileAnswers.empty()) {
+            return std::nullopt;
+        }
+        std::optional<std::string> answer = fileAnswers.front();
+        fileAnswers.pop_front();
         return answer;
     }
 };

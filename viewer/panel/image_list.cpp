@@ -38,6 +38,35 @@ void ImageList::rebuildImageList() {
     selectedMesh();
 }
 
+Mesh* ImageList::selectRow(int32_t meshId, const std::vector<bool>& rowChecks) {
+    if (meshId < 0) {
+        setRowChecks(rowChecks);
+        return nullptr;
+    }
+    selectedMeshId_ = meshId;
+    for (int32_t i = 1; i < scene_.meshCount(); ++i) {
+        Mesh& mesh = *scene_.meshAt(i);
+        mesh.selectFlags = mesh.id == meshId ? (mesh.selectFlags | kSelectedBit)
+                                             : (mesh.selectFlags & ~kSelectedBit);
+    }
+    setRowChecks(rowChecks);
+    Mesh* selected = scene_.findMesh(meshId);
+    if (selected) {
+        applyMeshToSpins(*selected);
+    }
+    return selected;
+}
+
+void ImageList::setRowChecks(const std::vector<bool>& rowChecks) {
+    for (size_t row = 0; row < rowMeshIds_.size(); ++row) {
+        if (Mesh* mesh = scene_.findMesh(rowMeshIds_[row])) {
+            const bool checked = row < rowChecks.size() && rowChecks[row];
+            mesh->drawFlags =
+                checked ? (mesh->drawFlags | DrawVisible) : (mesh->drawFlags & ~DrawVisible);
+        }
+    }
+}
+
 Mesh* ImageList::selectedMesh() {
     for (int32_t i = 0; i < scene_.meshCount(); ++i) {
         Mesh* mesh = scene_.meshAt(i);

@@ -24,6 +24,17 @@ public:
     // other rows keep their check state by position).
     void rebuildImageList();
 
+    // A row became selected (the list's item-changed handling): the mesh
+    // `meshId` becomes the selected one and every other mesh loses the
+    // selection; each row's mesh is shown or hidden by `rowChecks` (a row
+    // without an entry is unchecked). The selected mesh's values go through
+    // the spins (applyMeshToSpins). Returns it, or nullptr when no mesh has
+    // that id.
+    Mesh* selectRow(int32_t meshId, const std::vector<bool>& rowChecks);
+    // A check box changed or a row lost its selection: each row's mesh is
+    // shown or hidden by `rowChecks`; the selection stays.
+    void setRowChecks(const std::vector<bool>& rowChecks);
+
     // The first mesh in list order that carries the selection bit, or
     // nullptr; selectedMeshId follows it.
     Mesh* selectedMesh();

@@ -58,6 +58,32 @@ void applySpinPositions(const SpinPositions& positions, Mesh& mesh) {
                   hundredthsSpinValue(positions.scale[2])};
 }
 
+SpinRange spinRange(int field) {
+    const bool rotate = field >= 3 && field < 6;
+    return rotate ? SpinRange{kRotateSpinMin, kRotateSpinMax}
+                  : SpinRange{kHundredthsSpinMin, kHundredthsSpinMax};
+}
+
+int32_t spinPositionAt(const SpinPositions& positions, int field) {
+    const auto& group = field < 3 ? positions.move : field < 6 ? positions.rotate : positions.scale;
+    return group[static_cast<size_t>(field % 3)];
+}
+
+int32_t signedSpinPosition(int32_t raw) {
+    return raw > 32768 ? raw - 65536 : raw;
+}
+
+void applySpinComponent(Mesh& mesh, int field, int32_t position) {
+    if (field < 0 || field >= kSpinFieldCount) {
+        return;
+    }
+    Vec3& vector = field < 3 ? mesh.move : field < 6 ? mesh.rotate : mesh.scale;
+    const float value = field >= 3 && field < 6 ? rotateSpinValue(position)
+                                                : hundredthsSpinValue(signedSpinPosition(position));
+    float* components[3] = {&vector.x, &vector.y, &vector.z};
+    *components[field % 3] = value;
+}
+
 void applyMeshToSpins(Mesh& mesh) {
     applySpinPositions(spinPositionsFromMesh(mesh), mesh);
 }

@@ -39,6 +39,28 @@ SpinPositions spinPositionsFromMesh(const Mesh& mesh);
 // Writes all nine values back into the mesh.
 void applySpinPositions(const SpinPositions& positions, Mesh& mesh);
 
+// The nine spin fields in the panel's order: Move X, Y, Z, Rotate X, Y, Z,
+// Scale X, Y, Z.
+inline constexpr int kSpinFieldCount = 9;
+
+struct SpinRange {
+    int32_t min;
+    int32_t max;
+};
+// The range of a field (0..8).
+SpinRange spinRange(int field);
+// The field's position in `positions`.
+int32_t spinPositionAt(const SpinPositions& positions, int field);
+
+// A spin position as a signed 16-bit value: a raw position above 32768
+// stands for the raw value minus 65536.
+int32_t signedSpinPosition(int32_t raw);
+
+// What the panel does when one field's text changes: stores that field's
+// value (Move and Scale: the signed position * 0.01; Rotate: the position in
+// degrees) into its one component of the mesh; the other eight stay.
+void applySpinComponent(Mesh& mesh, int field, int32_t position);
+
 // The round trip a newly selected mesh goes through: its move and scale are
 // truncated to hundredths, its rotation to whole degrees in 0..359.
 void applyMeshToSpins(Mesh& mesh);
