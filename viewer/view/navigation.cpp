@@ -154,7 +154,7 @@ void Navigation::moveByMarker(const Mesh& marker, Mesh& selected, int32_t dx, in
     }
     const float fx = static_cast<float>(dx) / static_cast<float>(client.width);
     const float fy = static_cast<float>(dy) / static_cast<float>(client.height);
-    // The marker grows with the distance beyond 3, and so does the move.
+    // Farther away a pixel covers more of the scene, so the move grows with the distance.
     const float k = 3.0f / camera_.distance;
     const Vec3 start = dragStartMove_;
     switch (hoverTriangle_ / trianglesPerArrow) {

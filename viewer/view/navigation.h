@@ -80,8 +80,9 @@ public:
     // `selected` along one axis from dragStartMove by the drag deltas dx, dy
     // (press minus current point): the first arrow along x, the second along
     // y by the drag's length, the third along z. Screen directions are those
-    // of the default camera whatever the orientation; the move scales with
-    // the camera distance. A marker with fewer than nine indices moves nothing.
+    // of the default camera whatever the orientation; the move is
+    // proportional to the camera distance (twice the drag fraction at
+    // distance 3). A marker with fewer than nine indices moves nothing.
     void moveByMarker(const Mesh& marker, Mesh& selected, int32_t dx, int32_t dy,
                       ClientSize client);
 
