@@ -3,16 +3,11 @@
 // textures. Each frame is finished (glFinish) before the clock stops; the
 // read-back of the picture is not counted.
 
-#include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <string>
-#include <utility>
 
-#include "tools/sculptgen/shapes.h"
-#include "viewer/scene/scene.h"
-#include "viewer/scene/sculpt_builder.h"
+#include "bench/textured_scene.h"
 #include "viewer/view/offscreen_render.h"
 
 namespace {
@@ -21,35 +16,6 @@ using namespace kestrel;
 
 constexpr int32_t kWidth = 800;
 constexpr int32_t kHeight = 600;
-
-// A picture of the example generator ("sphere" sculpt map or "checker" texture).
-void fillShape(ImageBuffer& image, const char* shape, int32_t side) {
-    sculptgen::Picture picture = *sculptgen::makeShape(shape, side, side);
-    image.width = picture.width;
-    image.height = picture.height;
-    image.pixels = std::move(picture.pixels);
-}
-
-// The marker, then `count` textured spheres on a square grid in the plane
-// facing the camera, scaled to fit, the last one selected.
-void fillScene(Scene& scene, int32_t count) {
-    buildAxisMarker(*scene.findMesh(scene.createMesh()));
-    const auto perRow = static_cast<int32_t>(std::ceil(std::sqrt(static_cast<float>(count))));
-    const float spacing = 1.6f / static_cast<float>(perRow);
-    for (int32_t i = 0; i < count; ++i) {
-        ImageBuffer& sculpt = *scene.findImage(scene.createImage());
-        fillShape(sculpt, "sphere", 64);
-        Mesh& mesh = *scene.findMesh(scene.createMesh());
-        buildFromSculpt(mesh, sculpt, 33);
-        mesh.textureId = scene.createImage();
-        fillShape(*scene.findImage(mesh.textureId), "checker", 512);
-        const float column = static_cast<float>(i % perRow) - (perRow - 1) / 2.0f;
-        const float row = static_cast<float>(i / perRow) - (perRow - 1) / 2.0f;
-        mesh.move = {column * spacing, 0, row * spacing};
-        mesh.scale = {spacing * 0.9f, spacing * 0.9f, spacing * 0.9f};
-        mesh.selectFlags = i == count - 1 ? kSelectedBit : 0;
-    }
-}
 
 // Milliseconds per frame, over at least 0.5 s and 5 frames after a warm-up.
 double frameMilliseconds(OffscreenView& view, Scene& scene, RenderMode mode) {
@@ -81,7 +47,7 @@ int main() {
     std::printf("%8s %14s %14s\n", "meshes", "display ms", "pick ms");
     for (const int32_t count : {1, 10, 100}) {
         Scene scene;
-        fillScene(scene, count);
+        bench::fillTexturedScene(scene, count);
         OffscreenView view(scene);
         std::string error;
         if (!view.makeCurrent(kWidth, kHeight, error)) {

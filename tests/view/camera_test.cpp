@@ -1,4 +1,5 @@
 #include "viewer/view/camera.h"
+#include "tests/support/expect_quaternion.h"
 #include "tests/support/expect_vec3.h"
 
 #include <gtest/gtest.h>
@@ -12,20 +13,8 @@ namespace {
 
 constexpr float kQuarter = std::numbers::pi_v<float> / 2;
 
-// Column-major matrix times a column vector, as OpenGL applies it.
-Vec3 turned(const std::array<float, 16>& m, Vec3 v) {
-    return {m[0] * v.x + m[4] * v.y + m[8] * v.z, m[1] * v.x + m[5] * v.y + m[9] * v.z,
-            m[2] * v.x + m[6] * v.y + m[10] * v.z};
-}
-
 using test::expectNear;
-
-void expectNear(const Quaternion& actual, const Quaternion& expected, float tolerance = 1e-6f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-    EXPECT_NEAR(actual.w, expected.w, tolerance);
-}
+using test::turned;
 
 TEST(CameraTest, Defaults) {
     const Camera camera;

@@ -1,17 +1,26 @@
 #include "viewer/view/gl_view.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QResizeEvent>
+#include <QWheelEvent>
 #include <cmath>
 
 #include "platform/gl/qt_context_factory.h"
 #include "viewer/scene/scene.h"
+#include "viewer/view/view_operations.h"
 
 namespace kestrel {
 
-GLView::GLView(Scene& scene, Camera& camera, QWindow* parent)
-    : QWindow(parent), scene_(scene), camera_(camera), repaintTimer_(this) {
+GLView::GLView(Scene& scene, Camera& camera, UpdateBroadcast* views, QWindow* parent)
+    : QWindow(parent),
+      scene_(scene),
+      camera_(camera),
+      views_(views),
+      navigation_(scene, camera),
+      repaintTimer_(this) {
     setSurfaceType(QSurface::OpenGLSurface);
     setFormat(viewSurfaceFormat());
     repaintTimer_.setObjectName(QStringLiteral("repaintTimer%1").arg(kRepaintTimerId));
@@ -108,6 +117,84 @@ uint32_t GLView::pickAt(int x, int y) {
     gl_.glReadPixels(x, height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     return static_cast<uint32_t>(rgba[0]) | static_cast<uint32_t>(rgba[1]) << 8 |
            static_cast<uint32_t>(rgba[2]) << 16 | static_cast<uint32_t>(rgba[3]) << 24;
+}
+
+bool GLView::applyDisplayCommand(int controlId) {
+    if (!applyDisplayButton(camera_, controlId)) {
+        return false;
+    }
+    requestUpdate();
+    return true;
+}
+
+ClientPoint GLView::clientPoint(const QMouseEvent& event) const {
+    const QPointF device = event.position() * devicePixelRatio();
+    return {static_cast<int32_t>(std::floor(device.x())),
+            static_cast<int32_t>(std::floor(device.y()))};
+}
+
+void GLView::mouseMoveEvent(QMouseEvent* event) {
+    const ClientPoint point = clientPoint(*event);
+    // Coming in from a panel field, the first move only takes the keyboard
+    // focus, so that the wheel and keys reach the view.
+    const QWindow* focus = QGuiApplication::focusWindow();
+    if (focus != nullptr && focus != this) {
+        requestActivate();
+        navigation_.focusTakenOnMove(point);
+        requestUpdate();
+        event->accept();
+        return;
+    }
+    const auto pick = [this](int32_t x, int32_t y) { return pickAt(x, y); };
+    if (navigation_.mouseMove(point, clientSize(), pick)) {
+        requestUpdate();
+    }
+    event->accept();
+}
+
+void GLView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWindow::mousePressEvent(event);
+        return;
+    }
+    if (navigation_.press(clientPoint(*event)).takeGrab) {
+        setMouseGrabEnabled(true);
+    }
+    event->accept();
+}
+
+void GLView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWindow::mouseReleaseEvent(event);
+        return;
+    }
+    const Navigation::ReleaseResult result = navigation_.release(clientPoint(*event), clientSize());
+    if (result.meshClicked) {
+        if (views_ != nullptr) {
+            views_->updateAllViews(this, kHintSelectionChanged);
+        }
+        startRepaintTimer(kClickRepaintDelayMs);
+    }
+    if (result.releaseGrab) {
+        setMouseGrabEnabled(false);
+    }
+    requestUpdate();
+    event->accept();
+}
+
+void GLView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWindow::mouseDoubleClickEvent(event);
+        return;
+    }
+    emit doubleClicked();
+    event->accept();
+}
+
+void GLView::wheelEvent(QWheelEvent* event) {
+    zoomByWheel(camera_, event->angleDelta().y());
+    requestUpdate();
+    event->accept();
 }
 
 bool GLView::event(QEvent* event) {
