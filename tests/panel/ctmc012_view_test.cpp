@@ -168,6 +168,21 @@ TEST_F(PanelWidgetTest, SelectingARowFillsTheSpinsAndTruncatesTheMesh) {
     EXPECT_NE(std::count(recorder.hints.begin(), recorder.hints.end(), kHintSceneChanged), 0);
 }
 
+TEST_F(PanelWidgetTest, AListBuiltBeforeThePanelIsShownFillsTheSpins) {
+    // As at start-up: the command line's files are read before the window shows.
+    Scene otherScene;
+    PanelModel otherModel(otherScene);
+    Ctmc012View hidden(otherModel, views);
+    hidden.initialUpdate();
+    otherModel.addSculptFromFile(kExamples + "/sphere.png");
+    hidden.rebuildImageList();
+    hidden.show();
+    auto* scaleX = qobject_cast<QSpinBox*>(hidden.control(kSpinFieldIds[6]));
+    auto* moveX = qobject_cast<QSpinBox*>(hidden.control(kSpinFieldIds[0]));
+    EXPECT_EQ(scaleX->text(), "100");
+    EXPECT_EQ(moveX->text(), "0");
+}
+
 TEST_F(PanelWidgetTest, SpinsWriteTheirValueBackIntoTheSelectedMesh) {
     // With nothing selected a spin changes only its own text.
     spin(0).stepUp();

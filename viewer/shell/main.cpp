@@ -39,6 +39,9 @@ int main(int argc, char** argv) {
     }
 
     Document document;
+    if (!options.headless()) {
+        return runViewer(argv[0], document, options);
+    }
     std::vector<std::string> warnings;
     const bool assembled = assembleScene(document.panel(), options, warnings, error);
     for (const std::string& warning : warnings) {
@@ -47,9 +50,6 @@ int main(int argc, char** argv) {
     if (!assembled) {
         printLine(error);
         return kExitFailure;
-    }
-    if (!options.headless()) {
-        return runViewer(argv[0], document);
     }
     if (!writeOutputs(document.panel(), options, error)) {
         printLine(error);

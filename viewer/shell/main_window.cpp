@@ -1,41 +1,259 @@
 #include "viewer/shell/main_window.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeySequence>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QShortcut>
+#include <QSplitter>
+#include <QTimer>
+#include <QUrl>
 
+#include "platform/dialogs/qt_message_dialogs.h"
+#include "viewer/panel/panel_layout.h"
+#include "viewer/panel/widgets/ctmc012_view.h"
+#include "viewer/shell/dropped_files.h"
+#include "viewer/shell/scene_assembly.h"
+#include "viewer/shell/window_title.h"
 #include "viewer/view/gl_view.h"
 
 namespace kestrel {
 namespace {
 
-constexpr int kInitialWidth = 960;
-constexpr int kInitialHeight = 720;
+constexpr const char* kRecentFilesKey = "RecentFiles";
+// The two pages of the picture buttons; users may point them elsewhere in
+// the settings.
+constexpr const char* kWebPageKeys[2] = {"WebPage1", "WebPage2"};
+constexpr const char* kWebPageDefaults[2] = {
+    "https://en.wikipedia.org/wiki/Sculpted_prim",
+    "https://wiki.secondlife.com/wiki/Sculpted_Prims",
+};
+
+QSettings settings() {
+    return QSettings(QString::fromLatin1(kSettingsOrganisation),
+                     QString::fromLatin1(kSettingsApplication));
+}
+
+std::vector<std::string> toStrings(const QStringList& list) {
+    std::vector<std::string> out;
+    for (const QString& s : list) {
+        out.push_back(s.toStdString());
+    }
+    return out;
+}
+
+QStringList toQStrings(const std::vector<std::string>& list) {
+    QStringList out;
+    for (const std::string& s : list) {
+        out.append(QString::fromStdString(s));
+    }
+    return out;
+}
+
+// The level combo's index for a level (33, 17, 9).
+int levelIndex(int level) {
+    return level == 17 ? 1 : level == 9 ? 2 : 0;
+}
 
 }  // namespace
 
 MainWindow::MainWindow(Document& document)
-    : document_(document), view_(new GLView(document.scene(), document.camera())) {
-    setWindowTitle(QStringLiteral("krv - Untitled"));
-    // The container takes ownership of the view window.
-    QWidget* container = QWidget::createWindowContainer(view_, this);
-    container->setAccessibleName(QStringLiteral("3D view"));
-    setCentralWidget(container);
-    document_.views().addView(*view_);
-    resize(kInitialWidth, kInitialHeight);
+    : document_(document),
+      splitter_(new QSplitter(Qt::Horizontal, this)),
+      panel_(new Ctmc012View(document.panel(), document.views(), splitter_)),
+      view_(new GLView(document.scene(), document.camera(), &document.views())),
+      viewContainer_(QWidget::createWindowContainer(view_, splitter_)),
+      recent_(toStrings(settings().value(kRecentFilesKey).toStringList())) {
+    setWindowTitle(QString::fromStdString(windowTitleFor("")));
+    setAccessibleName(QStringLiteral("krv"));
+    setAcceptDrops(true);
+
+    // Two fixed panes: the panel at its start width, the view a quarter of
+    // the desktop; the divider does not move.
+    splitter_->setChildrenCollapsible(false);
+    splitter_->setHandleWidth(1);
+    splitter_->addWidget(panel_);
+    splitter_->addWidget(viewContainer_);
+    viewContainer_->setAccessibleName(QStringLiteral("3D view"));
+    viewContainer_->setFocusPolicy(Qt::StrongFocus);
+    panel_->setFixedWidth(kPanelStartWidth);
+    const QSize desktop = QGuiApplication::primaryScreen()
+                              ? QGuiApplication::primaryScreen()->size()
+                              : QSize(1280, 1024);
+    viewContainer_->setMinimumSize(1, 1);
+    viewContainer_->resize(desktop.width() / 4, desktop.height() / 4);
+    splitter_->setSizes({kPanelStartWidth, desktop.width() / 4});
+    splitter_->handle(1)->setEnabled(false);
+    setCentralWidget(splitter_);
+    resize(kPanelStartWidth + desktop.width() / 4,
+           std::max(panel_->sizeHint().height(), desktop.height() / 4));
+
+    connect(panel_, &Ctmc012View::displayCommand, this, &MainWindow::applyDisplayCommand);
+    connect(panel_, &Ctmc012View::topMostToggled, this, &MainWindow::setTopMost);
+    connect(panel_, &Ctmc012View::webPageRequested, this, &MainWindow::openWebPage);
+    connect(panel_, &Ctmc012View::projectFileChanged, this, &MainWindow::projectFileChanged);
+    connect(this, &MainWindow::topMostChanged, panel_, &Ctmc012View::setTopMostChecked);
+    // A double click in the view hands the foreground to the peer program:
+    // the viewer stops staying on top.
+    connect(view_, &GLView::doubleClicked, this, [this] { setTopMost(false); });
+    createShortcuts();
 }
 
 MainWindow::~MainWindow() {
     document_.views().removeView(*view_);
 }
 
-int runViewer(const char* programName, Document& document) {
+void MainWindow::createShortcuts() {
+    // Ctrl+N: the document starts anew, which re-runs the panel's initial
+    // update (another axis marker joins the list); meshes and camera stay.
+    auto* renew = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
+    connect(renew, &QShortcut::activated, this, [this] {
+        panel_->initialUpdate();
+        document_.updateAllViews(nullptr, kHintSceneChanged);
+    });
+    // Ctrl+O and Ctrl+S are the panel's project Load and Save: they ask for
+    // a file and never write an empty one.
+    auto* open = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this);
+    connect(open, &QShortcut::activated, this, [this] {
+        if (auto* button = qobject_cast<QPushButton*>(panel_->control(panel_id::kProjectLoad))) {
+            button->click();
+        }
+    });
+    auto* save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
+    connect(save, &QShortcut::activated, this, [this] {
+        if (auto* button = qobject_cast<QPushButton*>(panel_->control(panel_id::kProjectSave))) {
+            button->click();
+        }
+    });
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::Key_F6), QKeySequence(Qt::SHIFT | Qt::Key_F6)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &MainWindow::switchPane);
+    }
+}
+
+void MainWindow::switchPane() {
+    // With two panes, the next and the previous pane are the same: the other.
+    const bool inPanel = panel_->isAncestorOf(QApplication::focusWidget());
+    if (inPanel) {
+        viewContainer_->setFocus(Qt::OtherFocusReason);
+        view_->requestActivate();
+    } else {
+        activateWindow();
+        // The panel's first control in its tab order.
+        QWidget* first = panel_->nextInFocusChain();
+        while (first != panel_ && !(first->focusPolicy() & Qt::TabFocus)) {
+            first = first->nextInFocusChain();
+        }
+        first->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void MainWindow::setTopMost(bool on) {
+    if (isTopMost() != on) {
+        // Changing the flag re-creates the native window state: the window
+        // keeps its place and size and is shown again.
+        const QRect placed = geometry();
+        setWindowFlag(Qt::WindowStaysOnTopHint, on);
+        setGeometry(placed);
+    }
+    show();
+    emit topMostChanged(on);
+}
+
+bool MainWindow::isTopMost() const {
+    return windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+void MainWindow::openWebPage(int n) {
+    if (n < 1 || n > 2) {
+        return;
+    }
+    const QString address =
+        settings()
+            .value(kWebPageKeys[n - 1], QString::fromLatin1(kWebPageDefaults[n - 1]))
+            .toString();
+    QDesktopServices::openUrl(QUrl(address));
+}
+
+void MainWindow::applyDisplayCommand(int controlId) {
+    view_->applyDisplayCommand(controlId);
+}
+
+void MainWindow::projectFileChanged(const QString& path) {
+    setWindowTitle(QString::fromStdString(windowTitleFor(path.toStdString())));
+    recent_.add(path.toStdString());
+    settings().setValue(kRecentFilesKey, toQStrings(recent_.paths()));
+}
+
+void MainWindow::openFiles(const QStringList& paths) {
+    const DroppedFiles sorted = sortDroppedFiles(toStrings(paths));
+    for (const std::string& project : sorted.projects) {
+        panel_->loadProjectFile(QString::fromStdString(project));
+    }
+    if (!sorted.sculpts.empty()) {
+        panel_->loadSculptFiles(toQStrings(sorted.sculpts));
+    }
+    for (const std::string& refused : sorted.refused) {
+        dialogs().showMessage("The file cannot be opened.", refused);
+    }
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) {
+        event->acceptProposedAction();
+    }
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile()) {
+            paths.append(url.toLocalFile());
+        }
+    }
+    event->acceptProposedAction();
+    openFiles(paths);
+}
+
+int runViewer(const char* programName, Document& document, const CliOptions& options) {
+    // The application name becomes the windows' WM_CLASS class, by which
+    // other programs find the viewer.
+    QCoreApplication::setApplicationName(QString::fromLatin1(kMainFrameClass));
     // Qt gets no arguments of ours to parse; its settings come from the environment.
     int argc = 1;
     char* argv[] = {const_cast<char*>(programName), nullptr};
     QApplication app(argc, argv);
+    QtMessageDialogs messageBoxes(QString::fromLatin1(kApplicationTitle));
+    ScopedDialogs useMessageBoxes(messageBoxes);
     int status = 0;
     {
         MainWindow window(document);
+        window.panel().initialUpdate();
+        if (auto* level = qobject_cast<QComboBox*>(window.panel().control(panel_id::kLevel))) {
+            level->setCurrentIndex(levelIndex(options.level));
+        }
+        std::vector<std::string> warnings;
+        std::string error;
+        const bool read = readInputs(document.panel(), options.inputs, warnings, error);
+        window.panel().rebuildImageList();
         window.show();
+        // The messages once the window is up, each in its own box.
+        if (!read) {
+            warnings.push_back(error);
+        }
+        QTimer::singleShot(0, &window, [warnings] {
+            for (const std::string& warning : warnings) {
+                dialogs().showMessage("The file cannot be opened.", warning);
+            }
+        });
         status = QApplication::exec();
     }
     document.scene().contextList().releaseAll();

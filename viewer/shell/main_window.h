@@ -1,29 +1,82 @@
 #pragma once
-// The viewer's main window: titled "krv - Untitled", holding the 3D view of
-// the document's scene (the control panel joins it on the left later).
+// The viewer's main window (window class "CKRVMainFrame"): a fixed two-pane
+// layout with the control panel on the left and the 3D view on the right,
+// no menu, tool or status bar. It owns the keep-on-top state, the keyboard
+// accelerators, dropped files, the title and the recent-file list, and
+// forwards the panel's Display buttons to the view.
 
 #include <QMainWindow>
+#include <QString>
 
+#include "viewer/shell/command_line.h"
 #include "viewer/shell/document.h"
+#include "viewer/shell/recent_files.h"
+
+class QSplitter;
 
 namespace kestrel {
 
+class Ctmc012View;
 class GLView;
+
+// The class name other programs find the viewer by; Qt gives it to the
+// window as its WM_CLASS class through the application name.
+inline constexpr const char* kMainFrameClass = "CKRVMainFrame";
+// The name message boxes carry.
+inline constexpr const char* kApplicationTitle = "KRV ( Kestrel )";
+// Settings: organisation and application of QSettings.
+inline constexpr const char* kSettingsOrganisation = "Kestrel";
+inline constexpr const char* kSettingsApplication = "KRV";
+inline constexpr int kPanelStartWidth = 136;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit MainWindow(Document& document);
-    // Takes the views off the document before they go with the window.
     ~MainWindow() override;
 
+    Ctmc012View& panel() { return *panel_; }
+    GLView& view() { return *view_; }
+
+    // Keeps the window above others (or not) without moving or resizing it,
+    // shows it, and keeps the panel's "To top window" box in step.
+    void setTopMost(bool on);
+    bool isTopMost() const;
+
+    // Opens the n-th configured web page (1 or 2); failures are ignored.
+    static void openWebPage(int n);
+
+    // Dropped files: projects load as projects, images as sculpt meshes;
+    // anything else gets a message.
+    void openFiles(const QStringList& paths);
+
+    const RecentFiles& recentFiles() const { return recent_; }
+
+signals:
+    void topMostChanged(bool on);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
+    void createShortcuts();
+    void switchPane();
+    void projectFileChanged(const QString& path);
+    void applyDisplayCommand(int controlId);
+
     Document& document_;
+    QSplitter* splitter_;
+    Ctmc012View* panel_;
     GLView* view_;
+    QWidget* viewContainer_;
+    RecentFiles recent_;
 };
 
-// Shows the window over the document and runs the event loop; the scene's
-// contexts are released before Qt goes. Returns the exit status.
-int runViewer(const char* programName, Document& document);
+// Shows the main window over the document, reads the command line's inputs
+// into it at its level (a file that cannot be read gets a message box; the
+// viewer stays open) and runs the event loop; the scene's contexts are
+// released before Qt goes. Returns the exit status.
+int runViewer(const char* programName, Document& document, const CliOptions& options);
 
 }  // namespace kestrel

@@ -74,7 +74,12 @@ bool assembleScene(PanelModel& model, const CliOptions& options, std::vector<std
                    std::string& error) {
     model.setLevel(options.level);
     model.createAxisMarker();
-    for (const CliInput& input : options.inputs) {
+    return readInputs(model, options.inputs, warnings, error);
+}
+
+bool readInputs(PanelModel& model, const std::vector<CliInput>& inputs,
+                std::vector<std::string>& warnings, std::string& error) {
+    for (const CliInput& input : inputs) {
         if (!readInput(model, input, warnings, error)) {
             return false;
         }

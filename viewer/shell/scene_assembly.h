@@ -18,4 +18,9 @@ namespace kestrel {
 bool assembleScene(PanelModel& model, const CliOptions& options, std::vector<std::string>& warnings,
                    std::string& error);
 
+// The inputs alone, in order, into a scene that has its axis marker (the
+// viewer's panel made it); the same reporting as assembleScene.
+bool readInputs(PanelModel& model, const std::vector<CliInput>& inputs,
+                std::vector<std::string>& warnings, std::string& error);
+
 }  // namespace kestrel

@@ -340,7 +340,7 @@ void Ctmc012View::showSpins(const Mesh& mesh) {
     // Each position change writes its value back through onSpinChanged.
     const SpinPositions positions = spinPositionsFromMesh(mesh);
     for (int field = 0; field < kSpinFieldCount; ++field) {
-        spins_[static_cast<size_t>(field)]->setValue(spinPositionAt(positions, field));
+        spins_[static_cast<size_t>(field)]->showValue(spinPositionAt(positions, field));
     }
 }
 

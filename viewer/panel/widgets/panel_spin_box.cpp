@@ -26,6 +26,12 @@ void PanelSpinBox::showNothing() {
     lineEdit()->clear();
 }
 
+void PanelSpinBox::showValue(int position) {
+    blank_ = false;
+    setValue(position);
+    lineEdit()->setText(textFromValue(value()));
+}
+
 void PanelSpinBox::showEvent(QShowEvent* event) {
     const bool blank = blank_;
     QSpinBox::showEvent(event);

@@ -15,6 +15,9 @@ public:
 
     // Shows an empty field (before the first selection); the value stays.
     void showNothing();
+    // Sets the position and shows it, also in a field that showed nothing
+    // so far (an unchanged value would otherwise leave it empty).
+    void showValue(int position);
 
 protected:
     void showEvent(QShowEvent* event) override;
