@@ -123,11 +123,8 @@ void CaptureFlow::followWindow(Mesh& mesh, const CaptureTarget& target) {
     image.captureTarget = std::make_unique<CaptureTarget>(target);
     image.captureSource = &source_;
     grabWindowImage(image);
-    const int32_t previous = mesh.textureId;
+    // The id the mesh held names no image any more: nothing to release.
     mesh.textureId = id;
-    if (previous >= 0) {
-        scene.removeImage(previous);
-    }
 }
 
 CaptureOutcome CaptureFlow::startCapture() {
