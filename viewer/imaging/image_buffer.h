@@ -29,7 +29,9 @@ enum class GrabResult : int32_t {
     NoWindow = 0,   // the window is gone
     Grabbed = 1,    // the pixels were renewed
     Minimised = 2,  // the window is minimised; the pixels are kept
-    Disabled = 3,   // the window takes no input; the pixels are kept
+    // The window takes no input; the pixels are kept. X11 has no such state
+    // for a top-level window, so the desktop grab never reports it.
+    Disabled = 3,
 };
 
 // Fills a capture image from its foreign window (the X11 layer in the viewer,
