@@ -91,7 +91,8 @@ void PeerLink::heartbeat() {
 
 bool PeerLink::peerHandshake(WindowHandle peerFrame) {
     section_.writeWord(shared_section::kHandleSlot, 0);
-    const SendResult sent = transport_.send(peerFrame, Message{kWmPeerConnect, panelWindow(), 0, 0});
+    const SendResult sent =
+        transport_.send(peerFrame, Message{kWmPeerConnect, panelWindow(), 0, 0});
     WindowHandle published = kNoHandle;
     // A peer that does not even answer the request will not publish either.
     for (int poll = 0; sent.answered() && poll < kPollCount && published == kNoHandle; ++poll) {
@@ -157,9 +158,9 @@ void PeerLink::updateKnownItem(const SyncData& received) {
             if (fromPeer) {
                 image->copyPeerPixels();
             }
-            mesh->peerScale = fromPeer ? Vec3{received.peerScale[0], received.peerScale[1],
-                                              received.peerScale[2]}
-                                       : Vec3{1, 1, 1};
+            mesh->peerScale =
+                fromPeer ? Vec3{received.peerScale[0], received.peerScale[1], received.peerScale[2]}
+                         : Vec3{1, 1, 1};
             rebuildFromSources(*mesh, scene);
             host_.setPeerScaleText(peerScaleText(mesh->peerScale));
         } else {
