@@ -376,8 +376,9 @@ TEST_F(PeerLinkTest, KeepOnTopRequestsReachTheMainFrame) {
         EXPECT_EQ(host.onTop, c.on);
     }
     // The panel does not act on it.
-    transport.send(link.panelWindow(), Message{kWmPeerTopmost, 0, 1, 0});
-    EXPECT_FALSE(host.onTop);
+    const size_t calls = host.topMostCalls.size();
+    transport.send(link.panelWindow(), Message{kWmPeerTopmost, 0, 0, 0});
+    EXPECT_EQ(host.topMostCalls.size(), calls);
 }
 
 TEST_F(PeerLinkTest, DoubleClickHandsTheFrontToThePeerWhenItRuns) {

@@ -16,6 +16,7 @@ namespace {
 
 using namespace peer;
 
+inline constexpr const char* kUnitScaleText = "DRAP Scale(1,1,1)";
 inline constexpr const char* kRefusedItemMessage = "DRAP sent an item that cannot be shown.";
 
 // UTF-16 code units of code points (the lower-cased text).
@@ -162,9 +163,10 @@ void PeerLink::updateKnownItem(const SyncData& received) {
                 fromPeer ? Vec3{received.peerScale[0], received.peerScale[1], received.peerScale[2]}
                          : Vec3{1, 1, 1};
             rebuildFromSources(*mesh, scene);
-            host_.setPeerScaleText(peerScaleText(mesh->peerScale));
+            // A mesh not from the peer shows the plain factors, not percentages.
+            host_.setPeerScaleText(fromPeer ? peerScaleText(mesh->peerScale) : kUnitScaleText);
         } else {
-            host_.setPeerScaleText(peerScaleText({1, 1, 1}));
+            host_.setPeerScaleText(kUnitScaleText);
         }
     }
     host_.broadcastSceneChanged();
