@@ -14,7 +14,9 @@ int PeerSection::readShared(size_t offset, size_t length, void* destination) con
     if (!allows(offset, length)) {
         return kSharedRefused;
     }
-    std::memcpy(destination, section_->bytes().data() + offset, length);
+    if (length > 0) {  // an empty copy may come with no buffer at all
+        std::memcpy(destination, section_->bytes().data() + offset, length);
+    }
     return kSharedDone;
 }
 
@@ -22,7 +24,9 @@ int PeerSection::writeShared(size_t offset, size_t length, const void* source) {
     if (!allows(offset, length)) {
         return kSharedRefused;
     }
-    std::memcpy(section_->bytes().data() + offset, source, length);
+    if (length > 0) {
+        std::memcpy(section_->bytes().data() + offset, source, length);
+    }
     return kSharedDone;
 }
 
