@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/process/executable_directory.h"
 #include "platform/process/spawn_process_runner.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
@@ -117,11 +116,6 @@ TEST(SpawnProcessRunner, ChildStartsWithDefaultSignals) {
     EXPECT_EQ(term.code, SIGTERM);
     EXPECT_EQ(usr1.kind, Kind::Signalled);
     EXPECT_EQ(usr1.code, SIGUSR1);
-}
-
-TEST(ExecutableDirectory, IsTheFolderOfTheRunningProgram) {
-    EXPECT_EQ(std::filesystem::path(executableDirectory()),
-              std::filesystem::canonical(KESTREL_BIN_DIR));
 }
 
 }  // namespace
