@@ -2,7 +2,7 @@
 # Sets up Kestrel on a Debian 12 machine: installs the Debian packages the
 # project needs (only those missing), configures and builds, then does what
 # the first argument asks:
-#   run   [ARGS...]  start the viewer (default: with an example sculpt map)
+#   run   [ARGS...]  start the viewer (default: with example sculpt maps loaded)
 #   test             run every test (those needing a display start their own Xvfb)
 #   bench            also install the comparison tools and run the benchmarks
 #   build            only build
@@ -57,7 +57,10 @@ with_display() {
 case "$mode" in
   build) ;;
   run)
-    if [ $# -eq 0 ]; then set -- "$root/examples/sphere.png"; fi
+    if [ $# -eq 0 ]; then
+      set -- "$root/examples/sphere.png" "$root/examples/torus.tga" \
+        --texture "$root/examples/checker_512.png"
+    fi
     exec "$build/bin/kestrelview" "$@"
     ;;
   test)

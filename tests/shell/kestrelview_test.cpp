@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 #include "platform/x11/x11_display.h"
 #include "shared/object_counter.h"
 #include "tests/capture/x_session.h"
@@ -173,6 +176,30 @@ TEST(Kestrelview, OpensTheViewerWindowWithoutAnOutputOption) {
     })) << "no window within the deadline";
     EXPECT_TRUE(shown) << viewer.wait().err;
     EXPECT_TRUE(viewer.running());
+    // Other programs find the viewer by its window class.
+    if (const auto window = test::findShownWindow(*display, "krv - Untitled")) {
+        XClassHint hint{};
+        ASSERT_NE(XGetClassHint(display->get(), window->window, &hint), 0);
+        EXPECT_STREQ(hint.res_class, "CKRVMainFrame");
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+    viewer.stop();
+}
+
+TEST(Kestrelview, AnUnreadableInputOpensTheViewerWithAMessage) {
+    std::unique_ptr<X11Display> display = X11Display::open();
+    ASSERT_NE(display, nullptr);
+    test::TempDir dir;
+    test::Process viewer(kProgram, {kSphere, dir.file("missing.png")});
+    ASSERT_TRUE(viewer.started());
+    bool boxShown = false;
+    ASSERT_TRUE(test::waitUntil([&] {
+        boxShown = test::findShownWindow(*display, "KRV ( Kestrel )").has_value() &&
+                   test::findShownWindow(*display, "krv - Untitled").has_value();
+        return boxShown || !viewer.running();
+    })) << "no message box within the deadline";
+    EXPECT_TRUE(boxShown) << viewer.wait().err;
     viewer.stop();
 }
 
