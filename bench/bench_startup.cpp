@@ -33,15 +33,21 @@ bool isAxisPink(uint32_t pixel) {
     return r > g + 40 && b > g + 15 && r > b;
 }
 
-// Whether the window's picture holds the axis line.
+// Whether the window's picture holds the axis line right of the panel
+// (whose own pictures are drawn without GL).
 bool viewPainted(X11WindowGrabber& grabber, WindowId window, std::vector<uint32_t>& picture) {
+    constexpr int kPanelWidth = 136;
     const std::optional<Rect> area = grabber.grabClientArea(window, picture);
     if (!area) {
         return false;
     }
-    const size_t count = static_cast<size_t>(area->width) * static_cast<size_t>(area->height);
-    return std::any_of(picture.begin(), picture.begin() + static_cast<std::ptrdiff_t>(count),
-                       isAxisPink);
+    for (int y = 0; y < area->height; ++y) {
+        const auto row = picture.begin() + static_cast<std::ptrdiff_t>(y) * area->width;
+        if (std::any_of(row + std::min(kPanelWidth, area->width), row + area->width, isAxisPink)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
