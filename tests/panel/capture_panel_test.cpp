@@ -15,7 +15,9 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/x11/x11_desktop_windows.h"
@@ -206,6 +208,142 @@ TEST_F(CapturePanelTest, TheSelectedTextureFollowsTheWindowWithinTwoTicks) {
         EXPECT_TRUE(serveUntil([&] { return previewCentre() == colourOf(word); }));
     }
     EXPECT_TRUE(recorded.messages.empty());
+}
+
+TEST_F(CapturePanelTest, AWindowClosedForGoodLeavesTheLastPictureAndAsks) {
+    captureRed();
+    const int32_t textureId = selected().textureId;
+
+    paintProcess->signal(SIGTERM);
+    ASSERT_TRUE(paintProcess->waitExit().has_value());
+    ASSERT_TRUE(serveUntil([&] { return !recorded.questions.empty(); }));
+
+    EXPECT_EQ(recorded.questions, std::vector<std::string>{kLostWindowQuestion});
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_FALSE(enabled(panel_id::kCaptureSave));
+    EXPECT_TRUE(enabled(panel_id::kCapture));
+    EXPECT_EQ(selected().textureId, textureId);
+    EXPECT_EQ(texture()->source, ImageSource::File);
+    EXPECT_TRUE(textureIs(kRed));
+    EXPECT_EQ(previewCentre(), colourOf(kRed));
+    EXPECT_TRUE(recorded.fileRequests.empty());  // answered No: nothing saved
+}
+
+TEST_F(CapturePanelTest, AStaleRecordEndsTheCaptureAndKeepsThePixels) {
+    captureRed();
+
+    iniAgeSeconds = -5;  // the user cancelled: the record is the old one
+    click(panel_id::kCapture);
+    EXPECT_EQ(runner.calls.size(), 2u);
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_EQ(texture()->source, ImageSource::File);
+    EXPECT_FALSE(panel->isMinimized());
+
+    // The window changes on; the texture does not follow any more.
+    paint(0x00FF00);
+    const int before = ticks;
+    QTimer probe;
+    probe.start(kCaptureTimerPeriodMs);
+    int probes = 0;
+    QObject::connect(&probe, &QTimer::timeout, [&] { ++probes; });
+    ASSERT_TRUE(serveUntil([&] { return probes >= 3; }));
+    EXPECT_EQ(ticks, before);
+    EXPECT_TRUE(textureIs(kRed));
+    EXPECT_EQ(previewCentre(), colourOf(kRed));
+}
+
+TEST_F(CapturePanelTest, SaveWritesTheCaptureAtTheChosenSize) {
+    struct Case {
+        const char* name;
+        bool resize;
+        std::optional<int32_t> writtenSide;  // nothing written without
+    };
+    const Case cases[] = {
+        {"kept.bmp", false, 300},
+        {"resized.png", true, 512},
+        {"unknown.xyz", false, std::nullopt},
+    };
+    captureRed();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Every save starts from a fresh 300 x 300 grab.
+        ASSERT_TRUE(serveUntil([&] { return texture()->width == 300 && textureIs(kRed); }));
+        recorded.questions.clear();
+        recorded.fileRequests.clear();
+        recorded.answers.push_back(c.resize);
+        const std::string path = dir.file(c.name);
+        recorded.fileAnswers.push_back(path);
+
+        click(panel_id::kCaptureSave);
+
+        EXPECT_EQ(recorded.questions,
+                  std::vector<std::string>{resizeQuestion(kRegion.width, kRegion.height)});
+        ASSERT_EQ(recorded.fileRequests.size(), 1u);
+        EXPECT_EQ(recorded.fileRequests[0].mode, FileDialogRequest::Mode::Save);
+        EXPECT_EQ(recorded.fileRequests[0].filter, "BITMAP File(*.bmp);;All(*)");
+        EXPECT_EQ(fs::exists(path), c.writtenSide.has_value());
+        if (c.writtenSide) {
+            ImageBuffer saved;
+            ASSERT_TRUE(saved.loadImageFile(path));
+            EXPECT_EQ(saved.width, *c.writtenSide);
+            EXPECT_EQ(saved.height, *c.writtenSide);
+            EXPECT_EQ(saved.pixels[0], kRed);
+        }
+        // Saving leaves the capture running.
+        EXPECT_TRUE(timer->isActive());
+        EXPECT_TRUE(enabled(panel_id::kCaptureSave));
+    }
+}
+
+TEST_F(CapturePanelTest, SelectionAndTextureLoadStartAndStopTheTimer) {
+    captureRed();
+    const int32_t capturedMesh = selected().id;
+    panel->loadSculptFiles({QString::fromStdString(kExamples + "/sphere.png")});
+    auto& list = *qobject_cast<QTreeWidget*>(panel->control(panel_id::kImageList));
+    ASSERT_EQ(list.topLevelItemCount(), 2);
+    EXPECT_NE(selected().id, capturedMesh);
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_FALSE(enabled(panel_id::kCaptureSave));
+
+    list.setCurrentItem(list.topLevelItem(0));
+    ASSERT_EQ(selected().id, capturedMesh);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_TRUE(enabled(panel_id::kCaptureSave));
+    paint(0x00FF00);
+    EXPECT_TRUE(serveUntil([&] { return textureIs(kGreen); }));
+
+    recorded.fileAnswers.push_back(kExamples + "/dot_1x1.png");
+    click(panel_id::kTextureLoad);
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_FALSE(enabled(panel_id::kCaptureSave));
+    EXPECT_EQ(texture()->source, ImageSource::File);
+    EXPECT_EQ(texture()->width, 1);
+}
+
+TEST_F(CapturePanelTest, WithoutACaptureSetUpCaptureIsDisabledAndSaysWhy) {
+    Ctmc012View bare(model, views);
+    bare.initialUpdate();
+    const QWidget& button = *bare.control(panel_id::kCapture);
+    EXPECT_FALSE(button.isEnabled());
+    EXPECT_FALSE(button.toolTip().isEmpty());
+
+    panel->disableCapture(QStringLiteral("No X display"));
+    EXPECT_FALSE(enabled(panel_id::kCapture));
+    EXPECT_EQ(panel->control(panel_id::kCapture)->toolTip(), "No X display");
+    EXPECT_FALSE(timer->isActive());
+}
+
+TEST(QtFileFilter, TurnsBarSeparatedPairsIntoQtFilters) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"BITMAP File(*.bmp)|*.bmp|All(*.*)|*.*||", "BITMAP File(*.bmp);;All(*)"},
+        {"Image Files(*.tga;*.png)|*.tga;*.png||", "Image Files(*.tga *.png)"},
+        {"Pictures|*.jpg|", "Pictures(*.jpg)"},
+        {"", ""},
+        {"|*.bmp||", ""},
+    };
+    for (const auto& [pairs, expected] : cases) {
+        EXPECT_EQ(qtFileFilter(pairs), expected) << pairs;
+    }
 }
 
 }  // namespace
