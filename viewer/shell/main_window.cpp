@@ -16,6 +16,10 @@
 #include <QUrl>
 
 #include "platform/dialogs/qt_message_dialogs.h"
+#include "platform/x11/x11_desktop_windows.h"
+#include "platform/x11/x11_display.h"
+#include "shared/texture_ini.h"
+#include "viewer/imaging/desktop_capture_source.h"
 #include "viewer/panel/panel_layout.h"
 #include "viewer/panel/widgets/ctmc012_view.h"
 #include "viewer/shell/dropped_files.h"
@@ -103,10 +107,29 @@ MainWindow::MainWindow(Document& document)
     // the viewer stops staying on top.
     connect(view_, &GLView::doubleClicked, this, [this] { setTopMost(false); });
     createShortcuts();
+    setUpCapture();
 }
 
 MainWindow::~MainWindow() {
+    // The panel's capture uses the grabbing objects below; it goes first.
+    panel_->disableCapture(QString());
     document_.views().removeView(*view_);
+}
+
+void MainWindow::setUpCapture() {
+    // A capture tick renews a texture: the view shows it at its next paint.
+    connect(panel_, &Ctmc012View::viewRepaintRequested, this,
+            [this] { view_->startRepaintTimer(0); });
+    captureDisplay_ = X11Display::open();
+    if (!captureDisplay_) {
+        panel_->disableCapture(
+            QStringLiteral("Capture needs a connection to the X display (DISPLAY), which the "
+                           "viewer has not got."));
+        return;
+    }
+    captureDesktop_ = std::make_unique<X11DesktopWindows>(*captureDisplay_);
+    captureSource_ = std::make_unique<DesktopCaptureSource>(*captureDesktop_);
+    panel_->setCapture(*captureSource_, captureRunner_, captureHost_, executableDirectory());
 }
 
 void MainWindow::createShortcuts() {

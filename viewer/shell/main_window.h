@@ -8,6 +8,10 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <memory>
+
+#include "platform/process/spawn_process_runner.h"
+#include "viewer/panel/widgets/window_capture_host.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/document.h"
 #include "viewer/shell/recent_files.h"
@@ -17,7 +21,10 @@ class QSplitter;
 namespace kestrel {
 
 class Ctmc012View;
+class DesktopCaptureSource;
 class GLView;
+class X11DesktopWindows;
+class X11Display;
 
 // The class name other programs find the viewer by; Qt gives it to the
 // window as its WM_CLASS class through the application name.
@@ -64,6 +71,9 @@ private:
     void switchPane();
     void projectFileChanged(const QString& path);
     void applyDisplayCommand(int controlId);
+    // Gives the panel the live capture on the desktop's own X connection,
+    // or disables "Capture" when there is none.
+    void setUpCapture();
 
     Document& document_;
     QSplitter* splitter_;
@@ -71,6 +81,14 @@ private:
     GLView* view_;
     QWidget* viewContainer_;
     RecentFiles recent_;
+
+    // Live capture: grabs go through a connection of their own; the capture
+    // tool runs from the viewer's directory while the viewer waits.
+    std::unique_ptr<X11Display> captureDisplay_;
+    std::unique_ptr<X11DesktopWindows> captureDesktop_;
+    std::unique_ptr<DesktopCaptureSource> captureSource_;
+    SpawnProcessRunner captureRunner_;
+    WindowCaptureHost captureHost_{*this};
 };
 
 // Shows the main window over the document, reads the command line's inputs

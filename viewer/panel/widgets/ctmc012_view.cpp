@@ -9,12 +9,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
 #include <optional>
 
 #include "platform/dialogs/dialogs.h"
+#include "viewer/panel/capture_flow.h"
 #include "viewer/panel/mesh_texture.h"
 #include "viewer/panel/panel_operations.h"
 #include "viewer/panel/project_io.h"
@@ -32,6 +34,9 @@ const QColor kPanelBackground(230, 230, 230);
 
 const char* const kImageFilter = "Image Files(*.tga *.jpg *.bmp *.png);;All(*)";
 const char* const kProjectFilter = "KRV File(*.krv);;All(*)";
+
+const char* const kCaptureTip = "Capture a window region as the selected mesh's texture";
+const char* const kCaptureNotSetUp = "Live capture is not available in this panel.";
 
 QFont dialogFont() {
     QFont font(QStringLiteral("Lucida Console"));
@@ -68,6 +73,7 @@ Ctmc012View::Ctmc012View(PanelModel& model, UpdateBroadcast& views, QWidget* par
     setAutoFillBackground(true);
     createControls();
     connectControls();
+    connectCapture();
     views_.addView(*this);
 }
 
@@ -173,6 +179,7 @@ void Ctmc012View::createControls() {
     if (QPushButton* save = qobject_cast<QPushButton*>(control(panel_id::kCaptureSave))) {
         captureSave_ = save;
     }
+    captureButton_ = qobject_cast<QPushButton*>(control(panel_id::kCapture));
     const DialogRect size = dialogRectToPixels(kPanelSize, units);
     setMinimumSize(size.width, size.height);
     resize(size.width, size.height);
@@ -324,7 +331,7 @@ void Ctmc012View::selectRow(int32_t meshId) {
     // always has to reach it.
     sceneChanged();
     if (live) {
-        captureSave_->setEnabled(true);
+        captureRowSelected(meshId);
     } else {
         stopCaptureRefresh();
     }
@@ -366,6 +373,9 @@ void Ctmc012View::onLevelChanged(int index) {
 }
 
 void Ctmc012View::refreshTexturePreview() {
+    if (!captureRefreshEnabled()) {
+        return;
+    }
     const Mesh* mesh = model_.imageList().selectedMesh();
     if (!mesh) {
         return;
@@ -379,7 +389,11 @@ void Ctmc012View::refreshTexturePreview() {
 }
 
 void Ctmc012View::stopCaptureRefresh() {
-    captureSave_->setEnabled(false);
+    if (capture_) {
+        applyCaptureOutcome(capture_->stopCaptureTimer());
+    } else {
+        captureSave_->setEnabled(false);
+    }
 }
 
 void Ctmc012View::onSculptLoad() {
@@ -456,6 +470,97 @@ void Ctmc012View::saveProjectFile(const QString& path) {
 
 void Ctmc012View::sceneChanged() {
     views_.updateAllViews(this, kHintSceneChanged);
+}
+
+// Live capture: the flow decides, the panel follows its outcome with the
+// capture timer, "-> Save", the preview and the other views.
+
+void Ctmc012View::connectCapture() {
+    captureTimer_ = new QTimer(this);
+    captureTimer_->setObjectName(QStringLiteral("Capture timer"));
+    captureTimer_->setInterval(kCaptureTimerPeriodMs);
+    connect(captureTimer_, &QTimer::timeout, this, &Ctmc012View::onCaptureTick);
+    connect(captureButton_, &QAbstractButton::clicked, this, &Ctmc012View::onCaptureClicked);
+    connect(captureSave_, &QAbstractButton::clicked, this, &Ctmc012View::onCaptureSaveClicked);
+    disableCapture(QString::fromUtf8(kCaptureNotSetUp));
+}
+
+void Ctmc012View::setCapture(CaptureSource& source, ProcessRunner& runner, CaptureHost& host,
+                             std::string executableDir) {
+    captureTimer_->stop();
+    capture_ =
+        std::make_unique<CaptureFlow>(model_, source, runner, host, std::move(executableDir));
+    captureButton_->setEnabled(true);
+    captureButton_->setToolTip(QString::fromUtf8(kCaptureTip));
+}
+
+void Ctmc012View::disableCapture(const QString& reason) {
+    captureTimer_->stop();
+    capture_.reset();
+    captureButton_->setEnabled(false);
+    captureButton_->setToolTip(reason);
+    captureSave_->setEnabled(false);
+}
+
+bool Ctmc012View::captureRefreshEnabled() const {
+    return !capture_ || capture_->captureRefreshEnabled();
+}
+
+void Ctmc012View::onCaptureClicked() {
+    if (!capture_) {
+        return;
+    }
+    // The capture tool runs while this call waits for it; ticks delivered
+    // while the main window is minimised or restored are left alone.
+    captureToolRunning_ = true;
+    const CaptureOutcome outcome = capture_->startCapture();
+    captureToolRunning_ = false;
+    applyCaptureOutcome(outcome);
+}
+
+void Ctmc012View::onCaptureSaveClicked() {
+    if (capture_) {
+        applyCaptureOutcome(capture_->onSaveButton());
+    }
+}
+
+void Ctmc012View::onCaptureTick() {
+    if (capture_ && !captureToolRunning_) {
+        applyCaptureOutcome(capture_->onCaptureTimer());
+    }
+}
+
+void Ctmc012View::captureRowSelected(int32_t meshId) {
+    if (capture_) {
+        applyCaptureOutcome(capture_->afterRowSelected(meshId));
+    } else {
+        captureSave_->setEnabled(true);
+    }
+}
+
+void Ctmc012View::applyCaptureOutcome(const CaptureOutcome& outcome) {
+    switch (outcome.timer) {
+        case CaptureOutcome::Timer::Keep:
+            break;
+        case CaptureOutcome::Timer::Restart:
+            captureTimer_->start();  // a running timer starts its period anew
+            break;
+        case CaptureOutcome::Timer::Stop:
+            captureTimer_->stop();
+            break;
+    }
+    if (outcome.saveEnabled) {
+        captureSave_->setEnabled(*outcome.saveEnabled);
+    }
+    if (outcome.repaintView) {
+        emit viewRepaintRequested();
+    }
+    if (outcome.refreshPreview) {
+        refreshTexturePreview();
+    }
+    if (outcome.broadcastUpdate) {
+        sceneChanged();
+    }
 }
 
 }  // namespace kestrel

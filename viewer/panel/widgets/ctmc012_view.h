@@ -14,6 +14,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "viewer/panel/panel_layout.h"
@@ -24,13 +26,19 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace kestrel {
 
 class BitmapFrame;
+class CaptureFlow;
+class CaptureHost;
+class CaptureSource;
 class PanelSpinBox;
+class ProcessRunner;
+struct CaptureOutcome;
 class TEXFrame;
 
 class Ctmc012View : public QWidget, public DocumentView {
@@ -61,6 +69,14 @@ public:
     // Re-reads the list from the scene and selects its last row.
     void rebuildImageList();
 
+    // Live capture: "Capture" runs the capture tool from `executableDir`
+    // through `runner` and the capture timer grabs through `source`; all
+    // three must outlive the panel. Until this is called "Capture" is
+    // disabled; disableCapture() keeps it so and says why in its tooltip.
+    void setCapture(CaptureSource& source, ProcessRunner& runner, CaptureHost& host,
+                    std::string executableDir);
+    void disableCapture(const QString& reason);
+
 public slots:
     void setTopMostChecked(bool on);
 
@@ -70,6 +86,8 @@ signals:
     // n is 1 for the first picture button, 2 for the second.
     void webPageRequested(int n);
     void projectFileChanged(const QString& path);
+    // A capture tick renewed the texture: the 3D view should repaint.
+    void viewRepaintRequested();
 
 private:
     void createControls();
@@ -98,6 +116,15 @@ private:
 
     void sceneChanged();
 
+    // Live capture hooks.
+    void connectCapture();
+    void onCaptureClicked();
+    void onCaptureSaveClicked();
+    void onCaptureTick();
+    void captureRowSelected(int32_t meshId);
+    void applyCaptureOutcome(const CaptureOutcome& outcome);
+    bool captureRefreshEnabled() const;
+
     PanelModel& model_;
     UpdateBroadcast& views_;
     QHash<int, QWidget*> controls_;
@@ -108,6 +135,10 @@ private:
     QLineEdit* peerScale_ = nullptr;
     QCheckBox* topWindow_ = nullptr;
     QPushButton* captureSave_ = nullptr;
+    QPushButton* captureButton_ = nullptr;
+    QTimer* captureTimer_ = nullptr;
+    std::unique_ptr<CaptureFlow> capture_;
+    bool captureToolRunning_ = false;
 };
 
 }  // namespace kestrel
