@@ -18,6 +18,7 @@ struct FileDialogRequest {
     Mode mode = Mode::Open;
     std::string filter;
     std::string defaultSuffix;
+    std::string proposedName;  // the file name the dialog starts with (may be empty)
 };
 
 class Dialogs {

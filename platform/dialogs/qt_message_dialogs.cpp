@@ -51,6 +51,9 @@ std::optional<std::string> QtMessageDialogs::chooseFile(const FileDialogRequest&
     // offers only files that exist.
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!request.proposedName.empty()) {
+        dialog.selectFile(QString::fromStdString(request.proposedName));
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }

@@ -58,7 +58,7 @@ QRect toQRect(const DialogRect& rect) {
 
 std::optional<std::string> chooseFile(FileDialogRequest::Mode mode, const char* filter,
                                       const char* suffix) {
-    return dialogs().chooseFile({mode, filter, suffix});
+    return dialogs().chooseFile({mode, filter, suffix, ""});
 }
 
 }  // namespace

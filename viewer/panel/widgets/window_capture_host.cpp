@@ -74,10 +74,8 @@ void WindowCaptureHost::restoreMainWindow() {
 
 std::string WindowCaptureHost::askSavePath(const std::string& proposedName,
                                            const std::string& filter) {
-    // The Dialogs request carries no proposed name: the user types one.
-    static_cast<void>(proposedName);
-    const std::optional<std::string> path =
-        dialogs().chooseFile({FileDialogRequest::Mode::Save, qtFileFilter(filter), ""});
+    const std::optional<std::string> path = dialogs().chooseFile(
+        {FileDialogRequest::Mode::Save, qtFileFilter(filter), "", proposedName});
     return path.value_or(std::string());
 }
 
