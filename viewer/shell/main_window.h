@@ -8,8 +8,13 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/document.h"
+#include "viewer/shell/peer_channels.h"
 #include "viewer/shell/recent_files.h"
 
 class QSplitter;
@@ -18,6 +23,7 @@ namespace kestrel {
 
 class Ctmc012View;
 class GLView;
+class PanelPeerHost;
 
 // The class name other programs find the viewer by; Qt gives it to the
 // window as its WM_CLASS class through the application name.
@@ -52,6 +58,12 @@ public:
 
     const RecentFiles& recentFiles() const { return recent_; }
 
+    // Opens the document's link with the peer editor at `names`, served by
+    // the panel and this frame, and watches its endpoints in the event
+    // loop. Call before the panel's initial update. Returns what could not
+    // be made (the viewer works on without it).
+    std::vector<std::string> openPeerLink(const PeerChannelNames& names);
+
 signals:
     void topMostChanged(bool on);
 
@@ -71,6 +83,7 @@ private:
     GLView* view_;
     QWidget* viewContainer_;
     RecentFiles recent_;
+    std::unique_ptr<PanelPeerHost> peerHost_;
 };
 
 // Shows the main window over the document, reads the command line's inputs

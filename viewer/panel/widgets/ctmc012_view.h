@@ -24,12 +24,14 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace kestrel {
 
 class BitmapFrame;
+class PeerLink;
 class PanelSpinBox;
 class TEXFrame;
 
@@ -60,6 +62,11 @@ public:
 
     // Re-reads the list from the scene and selects its last row.
     void rebuildImageList();
+
+    // The link with the peer editor, or nullptr without one. Set before
+    // initialUpdate, which starts its heartbeat; it must outlive the panel
+    // or be set back to nullptr first.
+    void setPeerLink(PeerLink* link);
 
 public slots:
     void setTopMostChecked(bool on);
@@ -98,6 +105,12 @@ private:
 
     void sceneChanged();
 
+    // The peer link's parts of the panel: the heartbeat (timer 1010), the
+    // selection handling's publishing and the project load's handshake.
+    void startPeerHeartbeat();
+    void publishSelectionToPeer(int32_t meshId);
+    void connectPeerForProjectLoad();
+
     PanelModel& model_;
     UpdateBroadcast& views_;
     QHash<int, QWidget*> controls_;
@@ -108,6 +121,8 @@ private:
     QLineEdit* peerScale_ = nullptr;
     QCheckBox* topWindow_ = nullptr;
     QPushButton* captureSave_ = nullptr;
+    PeerLink* peerLink_ = nullptr;
+    QTimer* peerHeartbeat_ = nullptr;
 };
 
 }  // namespace kestrel
