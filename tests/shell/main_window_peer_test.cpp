@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 
 #include <chrono>
+#include <csignal>
 #include <memory>
 #include <random>
 #include <string>
@@ -40,6 +41,9 @@ protected:
         static int argc = 1;
         static char name[] = "main_window_peer_tests";
         static char* argv[] = {name, nullptr};
+        // Saving a project updates the recent files: in a settings folder of the test's own.
+        static test::TempDir settings;
+        qputenv("XDG_CONFIG_HOME", settings.path().string().c_str());
         static QApplication app(argc, argv);
     }
 
@@ -122,6 +126,32 @@ TEST_F(MainWindowPeerTest, ANewItemAddsARowAndAKnownOneReplacesItsRecord) {
     EXPECT_EQ(document.panel().peerRecords().syncList().size(), 1u);
     EXPECT_EQ(peerScaleText(), "DRAP Scale(200,100,50)");
     EXPECT_EQ(document.panel().imageList().selectedMesh()->peerScale.z, 0.5f);
+    EXPECT_TRUE(reported.messages.empty());
+}
+
+TEST_F(MainWindowPeerTest, AProjectLoadConnectsToTheRunningPeerButPublishesNothing) {
+    drapsim({"send", "--path", "C:\\Drap\\Item01.drp", "--scale", "1.5,1,1"});
+    const QString project = QString::fromStdString(dir.file("peer.krv"));
+    window->panel().saveProjectFile(project);
+    ASSERT_TRUE(reported.messages.empty());
+
+    auto peer = test::ChildProcess::start(
+        {kDrapsim, "--dir", names.messageDirectory, "--section", names.sectionName, "serve"},
+        {.readStdout = true});
+    ASSERT_NE(peer, nullptr);
+    const auto ready = peer->readLine();
+    ASSERT_TRUE(ready.has_value());
+    window->panel().loadProjectFile(project);
+    // The handshake found the peer; the reloaded peer mesh, selected by
+    // the load, was not sent to it.
+    EXPECT_EQ(*ready, "ready " + QString::number(document.peerLink()->peerWindow(), 16)
+                                     .rightJustified(8, '0')
+                                     .toStdString());
+    EXPECT_EQ(list().topLevelItemCount(), 1);
+    EXPECT_EQ(peerScaleText(), "DRAP Scale(150,100,100)");
+    peer->signal(SIGTERM);
+    ASSERT_TRUE(peer->waitExit().has_value());
+    EXPECT_EQ(peer->readLine(100ms), std::nullopt);
     EXPECT_TRUE(reported.messages.empty());
 }
 
