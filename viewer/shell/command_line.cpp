@@ -144,7 +144,13 @@ std::string helpText() {
            "\n"
            "Output files are written only when every input has been read, each replacing\n"
            "any earlier file at once. Exit status: 0 on success, 1 when an input or output\n"
-           "file fails (one line on stderr names it), 2 for a wrong command line.\n";
+           "file fails (one line on stderr names it), 2 for a wrong command line.\n"
+           "\n"
+           "Environment (the viewer window's link with the DRAP sculpt editor):\n"
+           "  KESTREL_SECTION_NAME  the shared memory name (default /KRV_APP.<uid>)\n"
+           "  KESTREL_MSG_DIR       the message directory (default\n"
+           "                        $XDG_RUNTIME_DIR/kestrel-msg or /tmp/kestrel-msg-<uid>)\n"
+           "A second viewer, or a test, sets both to keep clear of a running viewer.\n";
 }
 
 std::string versionText() {

@@ -11,9 +11,12 @@
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
+#include <QSocketNotifier>
 #include <QSplitter>
 #include <QTimer>
 #include <QUrl>
+
+#include <cstdio>
 
 #include "platform/dialogs/qt_message_dialogs.h"
 #include "platform/x11/x11_desktop_windows.h"
@@ -22,7 +25,10 @@
 #include "viewer/imaging/desktop_capture_source.h"
 #include "viewer/panel/panel_layout.h"
 #include "viewer/panel/widgets/ctmc012_view.h"
+#include "viewer/panel/widgets/panel_peer_host.h"
+#include "viewer/peer/peer_protocol.h"
 #include "viewer/shell/dropped_files.h"
+#include "viewer/shell/peer_window_raise.h"
 #include "viewer/shell/scene_assembly.h"
 #include "viewer/shell/window_title.h"
 #include "viewer/view/gl_view.h"
@@ -105,14 +111,23 @@ MainWindow::MainWindow(Document& document)
     connect(this, &MainWindow::topMostChanged, panel_, &Ctmc012View::setTopMostChecked);
     // A double click in the view hands the foreground to the peer program:
     // the viewer stops staying on top.
-    connect(view_, &GLView::doubleClicked, this, [this] { setTopMost(false); });
+    connect(view_, &GLView::doubleClicked, this, [this] {
+        if (PeerLink* link = document_.peerLink()) {
+            link->handOverToPeer();
+        } else {
+            setTopMost(false);
+        }
+    });
     createShortcuts();
     setUpCapture();
 }
 
 MainWindow::~MainWindow() {
-    // The panel's capture uses the grabbing objects below; it goes first.
+    // The panel's capture uses the grabbing objects below, and the link's
+    // handlers reach into the panel: both go first.
     panel_->disableCapture(QString());
+    panel_->setPeerLink(nullptr);
+    document_.closePeerLink();
     document_.views().removeView(*view_);
 }
 
@@ -130,6 +145,25 @@ void MainWindow::setUpCapture() {
     captureDesktop_ = std::make_unique<X11DesktopWindows>(*captureDisplay_);
     captureSource_ = std::make_unique<DesktopCaptureSource>(*captureDesktop_);
     panel_->setCapture(*captureSource_, captureRunner_, captureHost_, executableDirectory());
+}
+
+std::vector<std::string> MainWindow::openPeerLink(const PeerChannelNames& names) {
+    peerHost_ = std::make_unique<PanelPeerHost>(
+        *panel_, document_.panel(), document_.views(),
+        PeerFrameOperations{[this](bool on) { setTopMost(on); },
+                            [] { raiseWindowOfClass(peer::kPeerFrameClass); }});
+    std::vector<std::string> problems;
+    PeerLink* link = document_.openPeerLink(names, *peerHost_, problems);
+    panel_->setPeerLink(link);
+    if (link != nullptr) {
+        MessageTransport* transport = document_.messageTransport();
+        for (const int descriptor : link->descriptors()) {
+            auto* notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
+            connect(notifier, &QSocketNotifier::activated, this,
+                    [transport] { transport->dispatchPending(); });
+        }
+    }
+    return problems;
 }
 
 void MainWindow::createShortcuts() {
@@ -259,6 +293,10 @@ int runViewer(const char* programName, Document& document, const CliOptions& opt
     int status = 0;
     {
         MainWindow window(document);
+        // Without its peer link the viewer works alone; the reason goes to the log.
+        for (const std::string& problem : window.openPeerLink(peerChannelNamesFromEnvironment())) {
+            std::fprintf(stderr, "kestrelview: peer link: %s\n", problem.c_str());
+        }
         window.panel().initialUpdate();
         if (auto* level = qobject_cast<QComboBox*>(window.panel().control(panel_id::kLevel))) {
             level->setCurrentIndex(levelIndex(options.level));

@@ -9,11 +9,14 @@
 #include <QString>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/process/spawn_process_runner.h"
 #include "viewer/panel/widgets/window_capture_host.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/document.h"
+#include "viewer/shell/peer_channels.h"
 #include "viewer/shell/recent_files.h"
 
 class QSplitter;
@@ -25,6 +28,7 @@ class DesktopCaptureSource;
 class GLView;
 class X11DesktopWindows;
 class X11Display;
+class PanelPeerHost;
 
 // The class name other programs find the viewer by; Qt gives it to the
 // window as its WM_CLASS class through the application name.
@@ -59,6 +63,12 @@ public:
 
     const RecentFiles& recentFiles() const { return recent_; }
 
+    // Opens the document's link with the peer editor at `names`, served by
+    // the panel and this frame, and watches its endpoints in the event
+    // loop. Call before the panel's initial update. Returns what could not
+    // be made (the viewer works on without it).
+    std::vector<std::string> openPeerLink(const PeerChannelNames& names);
+
 signals:
     void topMostChanged(bool on);
 
@@ -89,6 +99,7 @@ private:
     std::unique_ptr<DesktopCaptureSource> captureSource_;
     SpawnProcessRunner captureRunner_;
     WindowCaptureHost captureHost_{*this};
+    std::unique_ptr<PanelPeerHost> peerHost_;
 };
 
 // Shows the main window over the document, reads the command line's inputs

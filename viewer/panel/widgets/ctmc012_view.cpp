@@ -26,6 +26,8 @@
 #include "viewer/panel/widgets/static_frame.h"
 #include "viewer/panel/widgets/tex_frame.h"
 #include "viewer/panel/widgets/web_button_pictures.h"
+#include "viewer/peer/peer_link.h"
+#include "viewer/peer/peer_protocol.h"
 
 namespace kestrel {
 namespace {
@@ -233,6 +235,7 @@ void Ctmc012View::initialUpdate() {
     }
     peerScale_->setText(QString::fromUtf8(kPeerScaleCaption));
     model_.createAxisMarker();
+    startPeerHeartbeat();
 }
 
 void Ctmc012View::setTopMostChecked(bool on) {
@@ -335,6 +338,7 @@ void Ctmc012View::selectRow(int32_t meshId) {
     } else {
         stopCaptureRefresh();
     }
+    publishSelectionToPeer(meshId);
 }
 
 void Ctmc012View::rowsChanged() {
@@ -449,12 +453,17 @@ void Ctmc012View::onProjectSave() {
 }
 
 void Ctmc012View::loadProjectFile(const QString& path) {
+    connectPeerForProjectLoad();
     std::string error;
     if (!loadProject(model_, path.toStdString(), error)) {
         dialogs().showMessage("The project could not be loaded.", error);
         return;
     }
+    // The rebuilt list's selection still belongs to the load: it is not
+    // published to the peer.
+    model_.setLoadingProject(true);
     showImageList();
+    model_.setLoadingProject(false);
     sceneChanged();
     emit projectFileChanged(path);
 }
@@ -560,6 +569,44 @@ void Ctmc012View::applyCaptureOutcome(const CaptureOutcome& outcome) {
     }
     if (outcome.broadcastUpdate) {
         sceneChanged();
+    }
+}
+
+void Ctmc012View::setPeerLink(PeerLink* link) {
+    peerLink_ = link;
+    if (!link && peerHeartbeat_) {
+        peerHeartbeat_->stop();
+    }
+}
+
+void Ctmc012View::startPeerHeartbeat() {
+    if (!peerLink_) {
+        return;
+    }
+    if (!peerHeartbeat_) {
+        peerHeartbeat_ = new QTimer(this);
+        peerHeartbeat_->setInterval(peer::kHeartbeatPeriod);
+        connect(peerHeartbeat_, &QTimer::timeout, this, [this] {
+            if (peerLink_) {
+                peerLink_->heartbeat();
+            }
+        });
+    }
+    // The first beat at once: a peer started with the viewer need not wait.
+    peerLink_->heartbeat();
+    peerHeartbeat_->start();
+}
+
+void Ctmc012View::publishSelectionToPeer(int32_t meshId) {
+    // Looked up again: the panel's own handling before may have changed the scene.
+    if (const Mesh* mesh = model_.scene().findMesh(meshId); mesh && peerLink_) {
+        peerLink_->publishSelection(*mesh, model_.loadingProject());
+    }
+}
+
+void Ctmc012View::connectPeerForProjectLoad() {
+    if (peerLink_) {
+        peerLink_->connectForProjectLoad();
     }
 }
 

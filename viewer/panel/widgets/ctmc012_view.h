@@ -36,6 +36,7 @@ class BitmapFrame;
 class CaptureFlow;
 class CaptureHost;
 class CaptureSource;
+class PeerLink;
 class PanelSpinBox;
 class ProcessRunner;
 struct CaptureOutcome;
@@ -76,6 +77,10 @@ public:
     void setCapture(CaptureSource& source, ProcessRunner& runner, CaptureHost& host,
                     std::string executableDir);
     void disableCapture(const QString& reason);
+    // The link with the peer editor, or nullptr without one. Set before
+    // initialUpdate, which starts its heartbeat; it must outlive the panel
+    // or be set back to nullptr first.
+    void setPeerLink(PeerLink* link);
 
 public slots:
     void setTopMostChecked(bool on);
@@ -124,6 +129,11 @@ private:
     void captureRowSelected(int32_t meshId);
     void applyCaptureOutcome(const CaptureOutcome& outcome);
     bool captureRefreshEnabled() const;
+    // The peer link's parts of the panel: the heartbeat (timer 1010), the
+    // selection handling's publishing and the project load's handshake.
+    void startPeerHeartbeat();
+    void publishSelectionToPeer(int32_t meshId);
+    void connectPeerForProjectLoad();
 
     PanelModel& model_;
     UpdateBroadcast& views_;
@@ -139,6 +149,8 @@ private:
     QTimer* captureTimer_ = nullptr;
     std::unique_ptr<CaptureFlow> capture_;
     bool captureToolRunning_ = false;
+    PeerLink* peerLink_ = nullptr;
+    QTimer* peerHeartbeat_ = nullptr;
 };
 
 }  // namespace kestrel
