@@ -3,15 +3,24 @@
 // a stand-in for the preview's copy (back to device order) and one for the
 // repaint request. Runs on a private Xvfb of its own; prints the viewer's
 // CPU time and the wall time per tick against the 200 ms tick period.
+// Then runs the capture as the viewer does, 5 ticks a second, for a while
+// (60 s, or `--seconds N`; 600 for the ten-minute memory check) and prints
+// the share of one core it cost and the resident memory after the first
+// minute and at the end.
 
 #include <X11/Xlib.h>
 #include <time.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/x11/x11_desktop_windows.h"
@@ -76,6 +85,40 @@ Figures measure(Tick tick) {
             std::chrono::duration<double, std::milli>(Clock::now() - wallStart).count() / kTicks};
 }
 
+// Resident memory of this process in KiB.
+long residentKiB() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// `tick` every kTickPeriodMs for `seconds`, on the wall clock like the
+// viewer's timer.
+template <typename Tick>
+void runAtTickRate(Tick tick, int seconds) {
+    const double cpuStart = cpuMilliseconds();
+    const auto start = Clock::now();
+    long afterOneMinute = -1;
+    auto next = start;
+    while (Clock::now() - start < std::chrono::seconds(seconds)) {
+        tick();
+        if (afterOneMinute < 0 && Clock::now() - start >= std::chrono::minutes(1)) {
+            afterOneMinute = residentKiB();
+        }
+        next += std::chrono::milliseconds(static_cast<int>(kTickPeriodMs));
+        std::this_thread::sleep_until(next);
+    }
+    const double wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    std::printf("  running capture for %d s at 5 ticks/s: %.3f %% of one core\n", seconds,
+                100.0 * (cpuMilliseconds() - cpuStart) / wallMs);
+    if (afterOneMinute >= 0) {
+        std::printf("  resident memory: %ld KiB after 1 min, %ld KiB at the end\n", afterOneMinute,
+                    residentKiB());
+    }
+}
+
 void print(const char* what, Figures f) {
     std::printf("  %-34s: %7.3f ms CPU, %7.3f ms wall per tick (%5.2f %% of the %.0f ms period)\n",
                 what, f.cpuMs, f.wallMs, 100.0 * f.wallMs / kTickPeriodMs, kTickPeriodMs);
@@ -83,7 +126,11 @@ void print(const char* what, Figures f) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    int seconds = 60;
+    if (argc == 3 && std::string(argv[1]) == "--seconds") {
+        seconds = std::max(1, std::atoi(argv[2]));
+    }
     std::string error;
     auto server = kestrel::test::PrivateXServer::start("1920x1080x24", &error);
     if (server == nullptr) {
@@ -125,6 +172,13 @@ int main() {
               repaintRequests = repaintRequests + 1;
           }));
     std::printf("  (wall time includes the X server's copy; CPU is this process only)\n");
+    runAtTickRate(
+        [&] {
+            kestrel::refreshCapture(image);
+            previewCopy();
+            repaintRequests = repaintRequests + 1;
+        },
+        seconds);
     XDestroyWindow(display->get(), window);
     XSync(display->get(), False);
     return 0;

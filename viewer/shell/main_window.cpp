@@ -15,6 +15,7 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -129,6 +130,9 @@ MainWindow::~MainWindow() {
     panel_->setPeerLink(nullptr);
     document_.closePeerLink();
     document_.views().removeView(*view_);
+    // The rendering contexts go while the view's native window still exists:
+    // Mesa's GLX corrupts its heap when a context outlives its drawable.
+    document_.scene().contextList().releaseAll();
 }
 
 void MainWindow::setUpCapture() {
@@ -215,11 +219,18 @@ void MainWindow::switchPane() {
 
 void MainWindow::setTopMost(bool on) {
     if (isTopMost() != on) {
-        // Changing the flag re-creates the native window state: the window
-        // keeps its place and size and is shown again.
-        const QRect placed = geometry();
-        setWindowFlag(Qt::WindowStaysOnTopHint, on);
-        setGeometry(placed);
+        // The flag goes to the existing native window, where Qt asks the
+        // window manager for the "above" state; QWidget::setWindowFlags would
+        // re-create (and unmap) the native windows, the 3D view's too, and
+        // Mesa's software GLX corrupts its heap when a live context's
+        // drawable goes away. The window keeps its place and size.
+        const Qt::WindowFlags flags = windowFlags().setFlag(Qt::WindowStaysOnTopHint, on);
+        overrideWindowFlags(flags);
+        if (QWindow* handle = windowHandle()) {
+            const QRect placed = geometry();
+            handle->setFlags(flags);
+            setGeometry(placed);
+        }
     }
     show();
     emit topMostChanged(on);
