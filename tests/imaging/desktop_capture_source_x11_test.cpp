@@ -69,8 +69,12 @@ TEST_F(DesktopCaptureSourceX11Test, ThePixelsFollowTheWindowsRepaint) {
     ASSERT_EQ(image.height, 200);
     const uint32_t* pixels = image.pixels.data();
 
-    paint(w.window, {110, 90, 20, 10}, 0xFF0000);
-    ASSERT_TRUE(grabUntil([&] { return pixel(10, 10) == kRed; }));
+    // Painted again at each try: a late expose makes testwindow repaint
+    // its own picture over ours.
+    ASSERT_TRUE(grabUntil([&] {
+        paint(w.window, {110, 90, 20, 10}, 0xFF0000);
+        return pixel(10, 10) == kRed;
+    }));
     EXPECT_EQ(pixel(29, 19), kRed);
     EXPECT_EQ(pixel(30, 19), kWhite);
     EXPECT_EQ(pixel(9, 10), kWhite);
@@ -89,9 +93,11 @@ TEST_F(DesktopCaptureSourceX11Test, ThePixelsFollowTheWindowsRepaint) {
     // A region partly off the screen's right edge reads black there.
     XMoveResizeWindow(display().get(), w.window, 1800, 40, 640, 480);
     XSync(display().get(), False);
-    paint(w.window, {0, 0, 640, 480}, 0x3366CC);
     image.captureTarget->area = {0, 0, 200, 10};
-    ASSERT_TRUE(grabUntil([&] { return pixel(0, 0) == kBackground; }));
+    ASSERT_TRUE(grabUntil([&] {
+        paint(w.window, {0, 0, 640, 480}, 0x3366CC);
+        return pixel(0, 0) == kBackground;
+    }));
     EXPECT_EQ(pixel(119, 5), kBackground);
     EXPECT_EQ(pixel(120, 5), 0u);
 
