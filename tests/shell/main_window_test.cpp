@@ -19,6 +19,7 @@
 #include <string>
 
 #include "tests/support/file_bytes.h"
+#include "tests/support/process_until.h"
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
@@ -31,21 +32,7 @@ namespace {
 
 const std::string kExamples = KESTREL_EXAMPLES_DIR;
 
-bool processUntil(const std::function<bool()>& done, int ms = 20000) {
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done()) {
-            loop.quit();
-        }
-    });
-    check.start(5);
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    if (!done()) {
-        loop.exec();
-    }
-    return done();
-}
+using test::processUntil;
 
 class MainWindowTest : public ::testing::Test {
 protected:

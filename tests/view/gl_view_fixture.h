@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "tests/support/process_until.h"
 #include "viewer/scene/scene.h"
 #include "viewer/scene/sculpt_builder.h"
 #include "viewer/scene/update_broadcast.h"
@@ -30,26 +31,6 @@ namespace kestrel::test {
 
 constexpr int kWidth = 400;
 constexpr int kHeight = 300;
-constexpr int kDeadlineMs = 20000;
-
-// Runs the event loop until `done` holds (checked every few milliseconds)
-// or the deadline has passed; whether it held.
-inline bool processUntil(const std::function<bool()>& done, int ms = kDeadlineMs) {
-    if (done()) {
-        return true;
-    }
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done()) {
-            loop.quit();
-        }
-    });
-    check.start(5);
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done();
-}
 
 // The view, with the update hints the document told it.
 class RecordingGLView : public GLView {
