@@ -235,15 +235,27 @@ bool loadPicture(const std::string& file, SyncData& record) {
     return true;
 }
 
-int serve(const Options& o, UnixMessageTransport& transport, Section& section) {
-    WindowHandle own = kNoHandle;
+// Listens as the peer's main window, `own` set to its handle; nullptr (and
+// the reason on stderr) when it cannot.
+std::unique_ptr<MessageEndpoint> listenAsPeerFrame(const Options& o,
+                                                   UnixMessageTransport& transport,
+                                                   Section& section, WindowHandle& own) {
     std::string error;
     auto endpoint = transport.listen(peer::kPeerFrameClass, frameHandler(o, section, own), error);
     if (!endpoint) {
         std::fprintf(stderr, "drapsim: %s\n", error.c_str());
-        return 1;
+        return nullptr;
     }
     own = endpoint->handle();
+    return endpoint;
+}
+
+int serve(const Options& o, UnixMessageTransport& transport, Section& section) {
+    WindowHandle own = kNoHandle;
+    const auto endpoint = listenAsPeerFrame(o, transport, section, own);
+    if (!endpoint) {
+        return 1;
+    }
     std::printf("ready %08x\n", own);
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(o.seconds);
     while (!stopRequested && std::chrono::steady_clock::now() < end) {
@@ -266,13 +278,10 @@ int send(const Options& o, UnixMessageTransport& transport, Section& section) {
         return 1;
     }
     WindowHandle own = kNoHandle;
-    std::string error;
-    auto endpoint = transport.listen(peer::kPeerFrameClass, frameHandler(o, section, own), error);
+    const auto endpoint = listenAsPeerFrame(o, transport, section, own);
     if (!endpoint) {
-        std::fprintf(stderr, "drapsim: %s\n", error.c_str());
         return 1;
     }
-    own = endpoint->handle();
     uint8_t* bytes = section.bytes();
     if (bytes == nullptr) {
         return 1;
