@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "shared/math3d.h"
+#include "viewer/scene/stitching.h"
 
 namespace kestrel {
 
@@ -43,6 +44,7 @@ public:
     int32_t textureId = -1;
     uint32_t drawFlags = kDefaultDrawFlags;
     Vec3 anchor{0, 0, 0};  // no operation changes it
+    StitchOptions stitch;  // how a sculpt build closes the grid
 
     int32_t vertexCount() const { return static_cast<int32_t>(vertices.size()); }
     int32_t normalCount() const { return static_cast<int32_t>(normals.size()); }

@@ -64,7 +64,7 @@ float gridCoordinate(int32_t step, int32_t n) {
 
 }  // namespace
 
-std::vector<int32_t> sampleGridIndices(int32_t n, int32_t width, int32_t height) {
+std::vector<int32_t> sampleGridIndices(int32_t n, int32_t width, int32_t height, StitchType type) {
     if (!validGridSide(n)) {
         return {};
     }
@@ -74,21 +74,11 @@ std::vector<int32_t> sampleGridIndices(int32_t n, int32_t width, int32_t height)
     table.reserve(static_cast<size_t>(n) * static_cast<size_t>(n));
     for (int64_t i = 0; i < n; ++i) {
         for (int64_t j = 0; j < n; ++j) {
-            int64_t d = (i * h) / (n - 1);
-            int64_t f = (j * w) / (n - 1);
-            if (d == 0) {
-                f = w / 2;
-            }
-            if (d == h) {
-                d = h - 1;
-                f = w / 2;
-            }
-            if (f == w) {
-                f = 0;
-            }
-            const int64_t index = w * (h - 1 - d) + f;
+            const GridSample at = gridSample(i, j, n, w, h, type);
+            const int64_t index = w * (h - 1 - at.row) + at.column;
             // An index no image can hold samples nothing (position -0.5, -0.5, -0.5).
-            const bool representable = index >= 0 && index <= std::numeric_limits<int32_t>::max();
+            const bool representable =
+                at.column >= 0 && index >= 0 && index <= std::numeric_limits<int32_t>::max();
             table.push_back(representable ? static_cast<int32_t>(index) : -1);
         }
     }
@@ -101,7 +91,8 @@ int32_t buildFromSculpt(Mesh& mesh, const ImageBuffer& image, int32_t n) {
     }
     const int32_t cells = (n - 1) * (n - 1);
     mesh.allocateArrays(n * n, 6 * cells);
-    const std::vector<int32_t> table = sampleGridIndices(n, image.width, image.height);
+    const std::vector<int32_t> table =
+        sampleGridIndices(n, image.width, image.height, mesh.stitch.type);
 
     // Only pixels that both the stated size and the pixel array hold are read.
     const int64_t stated =

@@ -1,5 +1,5 @@
 #pragma once
-// Turning a sculpt map into a closed sphere-topology mesh at a level of
+// Turning a sculpt map into a stitched mesh at a level of
 // detail, rebuilding a mesh from its image sources, and the axis marker as a
 // surface of revolution.
 
@@ -8,6 +8,7 @@
 
 #include "viewer/imaging/image_buffer.h"
 #include "viewer/scene/mesh.h"
+#include "viewer/scene/stitching.h"
 
 namespace kestrel {
 
@@ -19,11 +20,13 @@ inline constexpr int32_t kLevels[3] = {33, 17, 9};
 // map); bounds the arrays a bad level could ask for.
 inline constexpr int32_t kMaxGridSide = 1025;
 
-// Pixel index of each of the n x n grid vertices (sphere stitching); -1 for
-// an index past what any picture holds. Empty for n outside 2..kMaxGridSide.
-std::vector<int32_t> sampleGridIndices(int32_t n, int32_t width, int32_t height);
+// Pixel index of each of the n x n grid vertices (see gridSample); -1 for an
+// index past what any picture holds. Empty for n outside 2..kMaxGridSide.
+std::vector<int32_t> sampleGridIndices(int32_t n, int32_t width, int32_t height,
+                                       StitchType type = StitchType::Sphere);
 
-// Rebuilds all arrays of `mesh` from `image` at n x n vertices; kind becomes
+// Rebuilds all arrays of `mesh` from `image` at n x n vertices, sampled as
+// mesh.stitch says; kind becomes
 // Sculpt, level n, sculptImageId image.id. Returns 0, or -1 (mesh untouched)
 // for n outside 2..kMaxGridSide. Missing pixels give (-0.5, -0.5, -0.5).
 int32_t buildFromSculpt(Mesh& mesh, const ImageBuffer& image, int32_t n);
