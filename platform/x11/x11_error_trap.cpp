@@ -6,22 +6,32 @@ namespace {
 // Xlib's error handler is process-wide; traps nest, the innermost one wins.
 X11ErrorTrap* activeTrap = nullptr;
 
+// Waits for the server only while some request sent so far has no known
+// outcome: after a request with a reply, Xlib has already read the errors of
+// every request before it, and a round trip would only cost time (a capture
+// tick makes a dozen such calls).
+void syncUnanswered(Display* display) {
+    if (LastKnownRequestProcessed(display) + 1 < NextRequest(display)) {
+        XSync(display, False);
+    }
+}
+
 }  // namespace
 
 X11ErrorTrap::X11ErrorTrap(Display* display) : display_(display), outer_(activeTrap) {
-    XSync(display_, False);
+    syncUnanswered(display_);
     previous_ = XSetErrorHandler(&X11ErrorTrap::handle);
     activeTrap = this;
 }
 
 X11ErrorTrap::~X11ErrorTrap() {
-    XSync(display_, False);
+    syncUnanswered(display_);
     activeTrap = outer_;
     XSetErrorHandler(previous_);
 }
 
 bool X11ErrorTrap::failed() {
-    XSync(display_, False);
+    syncUnanswered(display_);
     return failed_;
 }
 

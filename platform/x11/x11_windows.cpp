@@ -284,9 +284,18 @@ bool windowExists(X11Display& display, WindowId window) {
     if (window == kNoWindow) {
         return false;
     }
+    // One round trip, where XGetWindowAttributes takes two.
     X11ErrorTrap trap(display.get());
-    XWindowAttributes attributes{};
-    return XGetWindowAttributes(display.get(), window, &attributes) != 0 && !trap.failed();
+    Window root = 0;
+    int x = 0;
+    int y = 0;
+    unsigned width = 0;
+    unsigned height = 0;
+    unsigned border = 0;
+    unsigned depth = 0;
+    return XGetGeometry(display.get(), window, &root, &x, &y, &width, &height, &border, &depth) !=
+               0 &&
+           !trap.failed();
 }
 
 bool isMinimised(X11Display& display, WindowId window) {

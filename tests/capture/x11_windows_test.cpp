@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/x11/x11_error_trap.h"
 #include "platform/x11/x11_windows.h"
 #include "tests/capture/x_server_test.h"
 
@@ -222,6 +223,42 @@ TEST_F(X11WindowsTest, VanishedWindowAnswersNoWindow) {
     }
     // The connection still works after the errors.
     EXPECT_TRUE(windowExists(display(), createTop({0, 0, 10, 10})));
+}
+
+// The trap waits for the server only when a request's outcome is unknown;
+// errors of requests without a reply must still land in the trap that was
+// set when they were made, and only there.
+TEST_F(X11WindowsTest, ErrorTrapsCatchTheErrorsOfTheirOwnRequests) {
+    const WindowId gone = 0x1FFFFFFF;
+    Display* d = display().get();
+    {
+        X11ErrorTrap trap(d);
+        XMapWindow(d, gone);  // no reply: the error comes back later
+        EXPECT_TRUE(trap.failed());
+    }
+    {
+        X11ErrorTrap trap(d);
+        EXPECT_FALSE(trap.failed());
+        EXPECT_TRUE(windowExists(display(), createTop({0, 0, 10, 10})));
+        EXPECT_FALSE(trap.failed());
+    }
+    {
+        X11ErrorTrap outer(d);
+        XMapWindow(d, gone);
+        {
+            X11ErrorTrap inner(d);
+            EXPECT_FALSE(inner.failed()) << "an earlier request's error reached the inner trap";
+        }
+        EXPECT_TRUE(outer.failed());
+    }
+    {
+        X11ErrorTrap outer(d);
+        {
+            X11ErrorTrap inner(d);
+            XUnmapWindow(d, gone);
+        }  // the inner trap takes its error with it
+        EXPECT_FALSE(outer.failed());
+    }
 }
 
 }  // namespace
