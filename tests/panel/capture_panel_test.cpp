@@ -1,6 +1,8 @@
 // The panel's live capture end to end on the program's own X server: a
-// foreign test window, the real grab, the panel's timer and buttons; only
-// the capture tool is replaced by a runner that writes its "texture.ini".
+// foreign test window, the real grab, the panel's timer and buttons, and a
+// 3D view showing the scene. The capture tool is mostly replaced by a runner
+// that writes its "texture.ini"; once the real one runs, driven by
+// synthetic pointer events from a thread of the test while the panel waits.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,18 +13,25 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <QScreen>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "capture/capture_layout.h"
+#include "platform/process/spawn_process_runner.h"
 #include "platform/x11/x11_desktop_windows.h"
 #include "platform/x11/x11_display.h"
 #include "shared/texture_ini.h"
+#include "tests/capture/x_session.h"
 #include "tests/support/child_process.h"
 #include "tests/support/fake_process_runner.h"
 #include "tests/support/recording_dialogs.h"
@@ -33,6 +42,8 @@
 #include "viewer/panel/panel_layout.h"
 #include "viewer/panel/widgets/ctmc012_view.h"
 #include "viewer/panel/widgets/window_capture_host.h"
+#include "viewer/view/camera.h"
+#include "viewer/view/gl_view.h"
 
 // Last: its macros (None, Status) clash with the test framework's names.
 #include <X11/Xlib.h>
@@ -52,12 +63,76 @@ const std::string kTitle = "Paint - canvas";
 // The white square of the test window, in its client coordinates.
 const Rect kRegion{100, 80, 300, 300};
 
+// Ends every process running the program at `path` (a capture tool the
+// driver could not finish), so that the panel's wait ends.
+void killProgram(const fs::path& path) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        std::error_code linkError;
+        if (fs::read_symlink(entry.path() / "exe", linkError) == path) {
+            kill(static_cast<pid_t>(std::stol(entry.path().filename().string())), SIGKILL);
+        }
+    }
+}
+
+// Does what a user does in the capture tool: "Capture", the pointer over
+// the paint window until the tool's frame shows it, a click inside the white
+// square (the region around the click is found), then "OK" once it is. Returns what went wrong, or
+// "".
+std::string driveCaptureTool(WindowId paintWindow, Point overPaintWindow, Point squareTopLeft) {
+    std::unique_ptr<X11Display> display = X11Display::open();
+    if (!display) {
+        return "the driver has no X connection";
+    }
+    const Size screen = display->screenSize();
+    const Rect compact = dialogRect(LayoutMode::Compact, screen.width, screen.height);
+    std::optional<test::ShownWindow> dialog;
+    if (!waitUntil([&] {
+            dialog = test::findShownWindow(*display, "snapmate");
+            return dialog && dialog->rect.width == compact.width &&
+                   dialog->rect.height == compact.height;
+        })) {
+        return "no compact capture dialog";
+    }
+    const DialogLayout small = layoutDialog(LayoutMode::Compact, compact.width, compact.height);
+    const Rect button = small.captureButton.rect;
+    test::clickAt(*display, dialog->rect.x + button.x + button.width / 2,
+                  dialog->rect.y + button.y + button.height / 2);
+    const std::optional<uint32_t> paintCorner = test::pixelAt(*display, paintWindow, 0, 0);
+    test::movePointer(*display, overPaintWindow.x, overPaintWindow.y);
+    if (!paintCorner || !waitUntil([&] {
+            return test::pixelAt(*display, dialog->window, small.frame.rect.x,
+                                 small.frame.rect.y) == paintCorner;
+        })) {
+        return "the tool's frame never showed the paint window";
+    }
+    test::pressButton(*display);
+    test::releaseButton(*display);
+    // The found region is outlined just outside its top-left corner.
+    constexpr uint32_t kOutline = 0xFF6400;
+    if (!waitUntil([&] {
+            std::optional<Rect> r = clientRect(*display, dialog->window);
+            return r && r->width == screen.width && r->height == screen.height &&
+                   test::pixelAt(*display, dialog->window, squareTopLeft.x - 1,
+                                 squareTopLeft.y - 1) == kOutline;
+        })) {
+        return "no region found in the full-desktop view";
+    }
+    const Rect ok =
+        layoutDialog(LayoutMode::FullDesktop, screen.width, screen.height).okButton.rect;
+    test::clickAt(*display, ok.x + ok.width / 2, ok.y + ok.height / 2);
+    return "";
+}
+
 class CapturePanelTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         static int argc = 1;
         static char name[] = "panel_capture_tests";
         static char* argv[] = {name, nullptr};
+        // One test drives the real capture tool from a second thread with
+        // a connection of its own.
+        XInitThreads();
         static QApplication app(argc, argv);
     }
 
@@ -79,9 +154,21 @@ protected:
         timer = panel->findChild<QTimer*>(QStringLiteral("Capture timer"));
         ASSERT_NE(timer, nullptr);
         QObject::connect(timer, &QTimer::timeout, [this] { ++ticks; });
+
+        // Clear of the panel, the test window and the tool's compact dialog.
+        view = std::make_unique<GLView>(scene, camera, &views);
+        views.addView(*view);
+        view->setGeometry(1000, 620, 260, 260);
+        view->show();
+        QObject::connect(panel.get(), &Ctmc012View::viewRepaintRequested, view.get(),
+                         [this] { view->startRepaintTimer(0); });
     }
 
-    void TearDown() override { panel.reset(); }
+    void TearDown() override {
+        views.removeView(*view);
+        view.reset();
+        panel.reset();
+    }
 
     // tools/testwindow beside the panel, with the white square at kRegion.
     void startPaintWindow() {
@@ -146,6 +233,31 @@ protected:
         const QRect preview = panel->control(panel_id::kTexturePreview)->geometry();
         return panel->grab().toImage().pixelColor(preview.center());
     }
+    // Whether the 3D view, as the X server shows it, has a good number of
+    // pixels in lit shades of `word` (channels that are on clearly above
+    // those that are off); the torus seen edge-on covers a few hundred of
+    // the samples.
+    bool viewShows(uint32_t word) const {
+        const QImage shown = view->screen()->grabWindow(view->winId()).toImage();
+        int shaded = 0;
+        for (int y = 0; y < shown.height(); y += 2) {
+            for (int x = 0; x < shown.width(); x += 2) {
+                const QColor c = shown.pixelColor(x, y);
+                const int channels[3] = {c.red(), c.green(), c.blue()};
+                int lowestOn = 255;
+                int highestOff = 0;
+                for (int k = 0; k < 3; ++k) {
+                    if ((word >> (8 * k) & 0xFF) != 0) {
+                        lowestOn = std::min(lowestOn, channels[k]);
+                    } else {
+                        highestOff = std::max(highestOff, channels[k]);
+                    }
+                }
+                shaded += lowestOn > 40 && highestOff * 2 < lowestOn ? 1 : 0;
+            }
+        }
+        return shaded > 100;
+    }
     static QColor colourOf(uint32_t word) {
         return {int(word & 0xFF), int(word >> 8 & 0xFF), int(word >> 16 & 0xFF)};
     }
@@ -174,6 +286,8 @@ protected:
     PanelModel model{scene};
     UpdateBroadcast views;
     std::unique_ptr<Ctmc012View> panel;
+    Camera camera;
+    std::unique_ptr<GLView> view;
     // Minimises and restores the panel, the test's top-level window.
     std::unique_ptr<WindowCaptureHost> host;
     QTimer* timer = nullptr;
@@ -206,7 +320,44 @@ TEST_F(CapturePanelTest, TheSelectedTextureFollowsTheWindowWithinTwoTicks) {
         ASSERT_TRUE(serveUntil([&] { return textureIs(word); })) << std::hex << word;
         EXPECT_LE(ticks - before, 2);
         EXPECT_TRUE(serveUntil([&] { return previewCentre() == colourOf(word); }));
+        EXPECT_TRUE(serveUntil([&] { return viewShows(word); })) << std::hex << word;
     }
+    EXPECT_TRUE(recorded.messages.empty());
+}
+
+// The real capture tool from the panel's folder: the region the user picks
+// in it becomes the live texture, seen in the 3D view.
+TEST_F(CapturePanelTest, TheRealCaptureToolSetsUpTheRegionItFinds) {
+    const fs::path tool = dir.path() / kCaptureToolName;
+    fs::copy_file(fs::path(KESTREL_BIN_DIR) / kCaptureToolName, tool);
+    SpawnProcessRunner realRunner;
+    panel->setCapture(*source, realRunner, *host, dir.path().string());
+
+    std::string driverError;
+    std::atomic<bool> driven = false;
+    std::thread driver([&] {
+        driverError = driveCaptureTool(paintWindow, {400 + 250, 100 + 230}, {kRegion.x, kRegion.y});
+        if (!driverError.empty()) {
+            killProgram(tool);
+        }
+        driven = true;
+    });
+    click(panel_id::kCapture);  // returns when the tool has ended
+    driver.join();
+    ASSERT_TRUE(driven);
+    ASSERT_EQ(driverError, "");
+
+    ASSERT_TRUE(timer->isActive());
+    ASSERT_NE(texture(), nullptr);
+    EXPECT_EQ(texture()->source, ImageSource::WindowCapture);
+    EXPECT_EQ(texture()->width, kRegion.width);
+    EXPECT_EQ(texture()->height, kRegion.height);
+    ASSERT_TRUE(serveUntil([&] { return textureIs(kWhite); }));
+    paint(0xFF0000);
+    const int before = ticks;
+    ASSERT_TRUE(serveUntil([&] { return textureIs(kRed); }));
+    EXPECT_LE(ticks - before, 2);
+    EXPECT_TRUE(serveUntil([&] { return viewShows(kRed); }));
     EXPECT_TRUE(recorded.messages.empty());
 }
 
