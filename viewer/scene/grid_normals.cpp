@@ -45,8 +45,9 @@ float lengthOf(float x, float y, float z) {
 }
 
 // Replaces each vector by itself divided by its length, or by zero when
-// `zeroShort` and the length is at most kBelowMin; without `zeroShort`, a
-// vector whose length is not above kBelowMin (or NaN) stays as it is.
+// `zeroShort` and the length is below kMinNormalLength; without
+// `zeroShort`, a vector whose length is not at least kMinNormalLength (or
+// NaN) stays as it is.
 void divideByLength(Components v, size_t count, bool zeroShort) {
     static const float belowMin = belowMinNormalLength();
     size_t k = 0;
