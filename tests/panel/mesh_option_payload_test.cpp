@@ -56,8 +56,7 @@ TEST(MeshOptionPayload, ReadsWhatALaterWriterAdds) {
         SCOPED_TRACE(c.what);
         StitchOptions decoded{StitchType::Torus, true, true};
         std::string warning;
-        ASSERT_TRUE(decodeMeshOptions(c.bytes.data(), c.bytes.size(), decoded, warning))
-            << warning;
+        ASSERT_TRUE(decodeMeshOptions(c.bytes.data(), c.bytes.size(), decoded, warning)) << warning;
         EXPECT_EQ(decoded, c.expected);
     }
 }

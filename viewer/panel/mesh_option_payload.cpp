@@ -33,8 +33,8 @@ std::vector<uint8_t> encodeMeshOptions(const StitchOptions& stitch) {
     putU16(out, kMeshOptionStitchTag);
     putU32(out, kStitchEntryBytes);
     out.push_back(static_cast<uint8_t>(stitch.type));
-    out.push_back(static_cast<uint8_t>((stitch.mirror ? kMirrorBit : 0) |
-                                       (stitch.invert ? kInvertBit : 0)));
+    out.push_back(
+        static_cast<uint8_t>((stitch.mirror ? kMirrorBit : 0) | (stitch.invert ? kInvertBit : 0)));
     return out;
 }
 
@@ -70,8 +70,9 @@ bool decodeMeshOptions(const uint8_t* data, size_t size, StitchOptions& stitch,
             // Bytes past the two known ones belong to a later writer.
             const uint8_t type = length >= 1 ? data[at] : 0xFF;
             if (stitchSeen || length < kStitchEntryBytes || type > 3) {
-                warning = "the mesh options' stitching entry is repeated, short or names no "
-                          "known stitching type";
+                warning =
+                    "the mesh options' stitching entry is repeated, short or names no "
+                    "known stitching type";
                 return false;
             }
             const uint8_t flags = data[at + 1];
