@@ -1,5 +1,6 @@
 // Times buildFromSculpt at the three levels for an in-memory sphere sculpt
-// map of 64 x 64 (a peer picture) and of 1024 x 1024.
+// map of 64 x 64 (a peer picture) and of 1024 x 1024, beside the plain
+// reference build the tests hold it to (the path it replaced).
 
 #include <algorithm>
 #include <chrono>
@@ -7,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/reference_sculpt_build.h"
 #include "tools/sculptgen/shapes.h"
 #include "viewer/imaging/image_buffer.h"
 #include "viewer/scene/mesh.h"
@@ -24,13 +26,14 @@ void fillSphere(ImageBuffer& image, int32_t side) {
     image.pixels = std::move(sphere.pixels);
 }
 
-double medianMicroseconds(const ImageBuffer& image, int32_t level, int runs) {
+template <typename Build>
+double medianMicroseconds(const ImageBuffer& image, int32_t level, int runs, Build build) {
     kestrel::Mesh mesh;
     std::vector<double> times;
     times.reserve(static_cast<size_t>(runs));
     for (int i = 0; i < runs; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        kestrel::buildFromSculpt(mesh, image, level);
+        build(mesh, image, level);
         const auto stop = std::chrono::steady_clock::now();
         times.push_back(std::chrono::duration<double, std::micro>(stop - start).count());
     }
@@ -42,13 +45,17 @@ double medianMicroseconds(const ImageBuffer& image, int32_t level, int runs) {
 
 int main() {
     constexpr int kRuns = 501;
-    std::printf("buildFromSculpt, median of %d builds\n", kRuns);
+    std::printf("buildFromSculpt, median of %d builds (goal at 33 x 33: at most 20 us)\n", kRuns);
+    std::printf("  %-23s %11s %11s\n", "", "build", "reference");
     for (int32_t side : {64, 1024}) {
         ImageBuffer image;
         fillSphere(image, side);
         for (int32_t level : kestrel::kLevels) {
-            std::printf("  %4d x %-4d at %2d x %-2d: %8.1f us\n", side, side, level, level,
-                        medianMicroseconds(image, level, kRuns));
+            const double now = medianMicroseconds(image, level, kRuns, kestrel::buildFromSculpt);
+            const double old =
+                medianMicroseconds(image, level, kRuns, kestrel::test::referenceBuildFromSculpt);
+            std::printf("  %4d x %-4d at %2d x %-2d: %8.1f us %8.1f us\n", side, side, level, level,
+                        now, old);
         }
     }
     return 0;

@@ -50,6 +50,7 @@ void expectSameMesh(const ProjectMesh& a, const ProjectMesh& b) {
     EXPECT_EQ(a.scale, b.scale);
     EXPECT_EQ(a.sculpt, b.sculpt);
     EXPECT_EQ(a.texture, b.texture);
+    EXPECT_EQ(a.stitch, b.stitch);
 }
 
 void expectSameProject(const ProjectFile& a, const ProjectFile& b) {
@@ -249,6 +250,68 @@ TEST(ProjectCodec, SkipsMeshOptionPayloads) {
         EXPECT_EQ(decoded.meshes[0].move, first.move);
         EXPECT_EQ(decoded.meshes[1].move, second.move);
         EXPECT_EQ(decoded.meshes[1].sculpt.path, "/home/u/sculpts/ball.png");
+    }
+}
+
+TEST(ProjectCodec, WritesMeshOptionsOnlyWhenNotTheDefault) {
+    ProjectFile project;
+    project.meshes = {makeMesh(1), makeMesh(2)};
+    project.meshes[1].stitch = {StitchType::Torus, true, false};
+    const std::vector<uint8_t> bytes = encodeProject(project);
+
+    // The same file without the second mesh's options, and the block itself.
+    ProjectFile plain = project;
+    plain.meshes[1].stitch = {};
+    std::vector<uint8_t> expected = encodeProject(plain);
+    ASSERT_EQ(expected[expected.size() - 4], 0);
+    expected[expected.size() - 4] = 1;  // optionFlag
+    Bytes block;
+    block.str(u"<<MeshOption::Start>>").u32(10).raw({1, 0, 1, 0, 2, 0, 0, 0, 1, 1});
+    block.str(u"<<MeshOption::End>>");
+    expected.insert(expected.end(), block.data.begin(), block.data.end());
+    EXPECT_EQ(bytes, expected);
+
+    ProjectFile decoded;
+    std::string error;
+    ASSERT_TRUE(decodeProject(bytes, decoded, error)) << error;
+    expectSameProject(decoded, project);
+    EXPECT_TRUE(decoded.warnings.empty());
+}
+
+TEST(ProjectCodec, UnreadableMeshOptionsCostOnlyTheOptions) {
+    const std::vector<std::vector<uint8_t>> payloads = {
+        {},
+        {1, 0, 1, 0},
+        {7, 0, 1, 0, 2, 0, 0, 0, 1, 0},
+        {1, 0, 1, 0, 0xFF, 0xFF, 0xFF, 0x7F, 1, 0},
+        {1, 0, 1, 0, 2, 0, 0, 0, 9, 0},
+    };
+    for (const auto& payload : payloads) {
+        SCOPED_TRACE(payload.size());
+        ProjectFile project;
+        project.meshes = {makeMesh(1), makeMesh(2)};
+        std::vector<uint8_t> bytes = encodeProject(project);
+        // The first mesh's optionFlag sits just before the second Mesh block.
+        ProjectFile second;
+        second.meshes = {makeMesh(2)};
+        const size_t secondBlockBytes =
+            encodeProject(second).size() - encodeProject(ProjectFile{}).size();
+        const size_t flagAt = bytes.size() - secondBlockBytes - 4;
+        ASSERT_EQ(bytes[flagAt], 0);
+        bytes[flagAt] = 1;
+        Bytes block;
+        block.str(u"<<MeshOption::Start>>").u32(static_cast<uint32_t>(payload.size()));
+        block.data.insert(block.data.end(), payload.begin(), payload.end());
+        block.str(u"<<MeshOption::End>>");
+        bytes.insert(bytes.begin() + static_cast<ptrdiff_t>(flagAt + 4), block.data.begin(),
+                     block.data.end());
+
+        ProjectFile decoded;
+        std::string error;
+        ASSERT_TRUE(decodeProject(bytes, decoded, error)) << error;
+        expectSameProject(decoded, project);
+        ASSERT_EQ(decoded.warnings.size(), 1u);
+        EXPECT_NE(decoded.warnings[0].find("Mesh 1"), std::string::npos) << decoded.warnings[0];
     }
 }
 

@@ -39,6 +39,35 @@ TEST(CommandLine, DefaultsOpenTheViewer) {
     EXPECT_EQ(options.level, 33);
 }
 
+TEST(CommandLine, StitchingAppliesToTheSculptImageBeforeIt) {
+    CliOptions options;
+    std::string error;
+    ASSERT_TRUE(parseCommandLine(
+        {"a.png", "--stitch", "torus,invert", "b.png", "--texture", "t.png",
+         "--stitch=plane,invert,mirror", "c.png", "p.krv", "d.png", "--stitch", "sphere"},
+        options, error))
+        << error;
+    ASSERT_EQ(options.inputs.size(), 5u);
+    struct Expected {
+        StitchOptions stitch;
+        bool given;
+    };
+    const Expected expected[] = {
+        {{StitchType::Torus, false, true}, true},
+        {{StitchType::Plane, true, true}, true},
+        {{}, false},
+        {{}, false},
+        {{}, true},
+    };
+    for (size_t k = 0; k < options.inputs.size(); ++k) {
+        SCOPED_TRACE(options.inputs[k].path);
+        EXPECT_EQ(options.inputs[k].stitch, expected[k].stitch);
+        EXPECT_EQ(options.inputs[k].stitchGiven, expected[k].given);
+    }
+    EXPECT_EQ(options.inputs[1].texture, "t.png");
+    EXPECT_NE(helpText().find("--stitch TYPE[,mirror][,invert]"), std::string::npos);
+}
+
 TEST(CommandLine, RefusesWhatItCannotDo) {
     const std::vector<std::vector<std::string>> cases = {
         {"--level", "20", "a.png"},
@@ -53,6 +82,15 @@ TEST(CommandLine, RefusesWhatItCannotDo) {
         {"--texture", "t.png"},
         {"p.krv", "--texture", "t.png"},
         {"a.png", "--texture", "t.png", "--texture", "u.png"},
+        {"--stitch", "torus", "a.png"},
+        {"p.krv", "--stitch", "torus"},
+        {"a.png", "--stitch", "torus", "--stitch", "plane"},
+        {"a.png", "--stitch", "cube"},
+        {"a.png", "--stitch", "Torus"},
+        {"a.png", "--stitch", "torus,mirror,mirror"},
+        {"a.png", "--stitch", "plane,"},
+        {"a.png", "--stitch="},
+        {"a.png", "--stitch"},
         {"--frobnicate"},
     };
     for (const auto& args : cases) {

@@ -23,6 +23,7 @@
 #include "tests/support/wait_until.h"
 #include "viewer/imaging/codecs/image_codec.h"
 #include "viewer/panel/mesh_texture.h"
+#include "viewer/panel/obj_export.h"
 #include "viewer/panel/panel_model.h"
 #include "viewer/panel/project_io.h"
 
@@ -124,6 +125,37 @@ TEST(Kestrelview, SavesTheProjectThePanelWould) {
     EXPECT_EQ(fileBytes(again), fileBytes(saved));
 }
 
+TEST(Kestrelview, StitchingReachesEveryOutput) {
+    test::TempDir dir;
+    const auto run =
+        runProcess(kProgram, {"--export-obj", dir.file("s.obj"), "--save-project",
+                              dir.file("s.krv"), "--output", dir.file("s.png"), "--level", "9",
+                              kSphere, kTorus, "--stitch", "plane,mirror"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto plain =
+        runProcess(kProgram, {"--output", dir.file("plain.png"), "--level", "9", kSphere, kTorus});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_NE(fileBytes(dir.file("s.png")), fileBytes(dir.file("plain.png")));
+
+    // The same scene through the panel's operations.
+    objectCounter() = 0;
+    test::RecordingDialogs reported;
+    ScopedDialogs collect(reported);
+    Scene scene;
+    PanelModel model(scene);
+    ASSERT_TRUE(model.setLevel(9));
+    model.createAxisMarker();
+    model.addSculptFromFile(kSphere);
+    const int32_t torus = model.addSculptFromFile(kTorus);
+    model.imageList().rebuildImageList();
+    ASSERT_TRUE(model.setMeshStitch(torus, {StitchType::Plane, true, false}));
+    const auto obj = fileBytes(dir.file("s.obj"));
+    EXPECT_EQ(std::string(obj.begin(), obj.end()), buildObjText(scene, "s.mtl").obj);
+    std::string error;
+    ASSERT_TRUE(saveProject(model, dir.file("panel.krv"), error)) << error;
+    EXPECT_EQ(fileBytes(dir.file("s.krv")), fileBytes(dir.file("panel.krv")));
+}
+
 TEST(Kestrelview, BadInputFailsWithOneLineAndNoOutput) {
     test::TempDir dir;
     const std::string broken = dir.file("broken.png");
@@ -213,9 +245,14 @@ TEST(Kestrelview, HelpVersionAndUsageErrors) {
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out.rfind("kestrelview ", 0), 0u) << version.out;
 
-    const auto usage = runProcess(kProgram, {"--level", "5", kSphere});
-    EXPECT_EQ(usage.exitCode, 2);
-    EXPECT_EQ(lineCount(usage.err), 1) << usage.err;
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--level", "5", kSphere},
+                                                 {kSphere, "--stitch", "cube"},
+                                                 {"--stitch", "torus", kSphere}}) {
+        const auto usage = runProcess(kProgram, args);
+        EXPECT_EQ(usage.exitCode, 2) << args[1];
+        EXPECT_EQ(lineCount(usage.err), 1) << usage.err;
+    }
+    EXPECT_NE(help.out.find("--stitch TYPE"), std::string::npos);
 }
 
 }  // namespace

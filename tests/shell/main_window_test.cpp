@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEventLoop>
+#include <QMenu>
 #include <QScreen>
 #include <QSettings>
 #include <QTest>
@@ -143,6 +144,37 @@ TEST_F(MainWindowTest, F6MovesTheFocusBetweenThePanes) {
     QTest::keyClick(&window, Qt::Key_F6, Qt::ShiftModifier);
     EXPECT_TRUE(
         processUntil([this] { return window.panel().isAncestorOf(QApplication::focusWidget()); }));
+}
+
+TEST_F(MainWindowTest, RightButtonInTheViewOpensTheStitchingMenu) {
+    window.openFiles({QString::fromStdString(kExamples + "/torus.tga")});
+    const Mesh* mesh = document.panel().imageList().selectedMesh();
+    ASSERT_NE(mesh, nullptr);
+    // The menu runs its own event loop: the check picks Torus from it.
+    bool shown = false;
+    QTimer pick;
+    QObject::connect(&pick, &QTimer::timeout, [&shown] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) {
+            return;
+        }
+        shown = true;
+        for (QAction* item : menu->actions()) {
+            if (item->menu() != nullptr && item->text() == "Stitching") {
+                for (QAction* type : item->menu()->actions()) {
+                    if (type->text() == "Torus") {
+                        type->trigger();
+                    }
+                }
+            }
+        }
+        menu->close();
+    });
+    pick.start(20);
+    QTest::mouseClick(&window.view(), Qt::RightButton, {}, QPoint(40, 40));
+    EXPECT_TRUE(processUntil([&shown] { return shown; }));
+    pick.stop();
+    EXPECT_EQ(mesh->stitch, (StitchOptions{StitchType::Torus, false, false}));
 }
 
 }  // namespace

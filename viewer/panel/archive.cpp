@@ -184,6 +184,15 @@ bool ArchiveReader::skip(uint64_t count) {
     return take(static_cast<size_t>(count), at);
 }
 
+bool ArchiveReader::readBytes(uint64_t count, std::span<const uint8_t>& bytes) {
+    const size_t start = position_;
+    if (!skip(count)) {
+        return false;
+    }
+    bytes = bytes_.subspan(start, static_cast<size_t>(count));
+    return true;
+}
+
 void ArchiveReader::fail(Fault fault, std::string reason) {
     if (fault_ != Fault::None) {
         return;

@@ -26,6 +26,9 @@ public:
     void writeF32(float value);
     // Always the UTF-16 form, with the shortest length prefix.
     void writeString(std::u16string_view text);
+    void writeBytes(std::span<const uint8_t> bytes) {
+        bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+    }
 
     std::vector<uint8_t> take() { return std::move(bytes_); }
 
@@ -51,6 +54,8 @@ public:
     // Either form; bytes of the 8-bit form are taken as Latin-1.
     bool readString(std::u16string& text);
     bool skip(uint64_t count);
+    // The next `count` bytes, in place.
+    bool readBytes(uint64_t count, std::span<const uint8_t>& bytes);
 
     // Records a fault found by the caller in what it read: PastEnd for sizes
     // the remaining bytes cannot hold, Invalid for anything else. The first

@@ -34,6 +34,21 @@ int32_t PanelModel::addSculptFromFile(const std::string& path) {
     return meshId;
 }
 
+bool PanelModel::setMeshStitch(int32_t meshId, const StitchOptions& stitch) {
+    Mesh* mesh = scene_.findMesh(meshId);
+    const ImageBuffer* image = mesh ? scene_.findImage(mesh->sculptImageId) : nullptr;
+    if (!mesh || mesh->kind != MeshKind::Sculpt || !image) {
+        return false;
+    }
+    const StitchOptions before = mesh->stitch;
+    mesh->stitch = stitch;
+    if (buildFromSculpt(*mesh, *image, mesh->level) != 0) {
+        mesh->stitch = before;
+        return false;
+    }
+    return true;
+}
+
 bool PanelModel::setLevel(int32_t level) {
     if (level != kLevels[0] && level != kLevels[1] && level != kLevels[2]) {
         return false;

@@ -43,6 +43,12 @@ public:
     // image loader has reported why through dialogs()).
     int32_t addSculptFromFile(const std::string& path);
 
+    // Sets how a Sculpt mesh closes its grid and rebuilds it from its sculpt
+    // image as it is now, at its level; selection, move, rotate, scale and
+    // texture stay. false, nothing changed, for a mesh that is not Sculpt or
+    // whose sculpt image is gone.
+    bool setMeshStitch(int32_t meshId, const StitchOptions& stitch);
+
     // Sets currentLevel (33, 17 or 9) and rebuilds every Sculpt mesh at it, in
     // list order, from re-read sources. false, nothing changed, for another level.
     bool setLevel(int32_t level);

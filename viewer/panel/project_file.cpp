@@ -5,6 +5,7 @@
 #include "shared/file_io.h"
 #include "shared/utf16.h"
 #include "viewer/panel/archive.h"
+#include "viewer/panel/mesh_option_payload.h"
 
 namespace kestrel {
 namespace {
@@ -13,6 +14,8 @@ constexpr std::u16string_view kSyncStart = u"<<SyncData::Start>>";
 constexpr std::u16string_view kSyncEnd = u"<<SyncData::End>>";
 constexpr std::u16string_view kMeshStart = u"<<Mesh::Start>>";
 constexpr std::u16string_view kMeshEnd = u"<<Mesh::End>>";
+constexpr std::u16string_view kOptionStart = u"<<MeshOption::Start>>";
+constexpr std::u16string_view kOptionEnd = u"<<MeshOption::End>>";
 
 // A project is at most a few megabytes (a SyncData block is 16.5 KB); a file
 // far beyond that is not one, and is refused before it is read into memory.
@@ -105,7 +108,9 @@ bool readSyncBlock(ArchiveReader& in, SyncData& record) {
     return in.readI32(record.tag) && skipMarker(in);
 }
 
-bool readMeshBlock(ArchiveReader& in, ProjectMesh& mesh) {
+// A bad option payload costs only the options: the mesh keeps the default
+// ones and the problem goes to `warnings`.
+bool readMeshBlock(ArchiveReader& in, ProjectMesh& mesh, std::vector<std::string>& warnings) {
     uint32_t optionFlag = 0;
     if (!skipMarker(in) || !readUtf8(in, mesh.name) || !in.readU32(mesh.selectFlags) ||
         !readVec3(in, mesh.move) || !readVec3(in, mesh.rotate) || !readVec3(in, mesh.scale) ||
@@ -116,9 +121,17 @@ bool readMeshBlock(ArchiveReader& in, ProjectMesh& mesh) {
     if (optionFlag == 0) {
         return true;
     }
-    // A MeshOption block of a later writer: its payload is skipped unread.
     uint32_t byteCount = 0;
-    return skipMarker(in) && in.readU32(byteCount) && in.skip(byteCount) && skipMarker(in);
+    std::span<const uint8_t> payload;
+    if (!skipMarker(in) || !in.readU32(byteCount) || !in.readBytes(byteCount, payload) ||
+        !skipMarker(in)) {
+        return false;
+    }
+    std::string warning;
+    if (!decodeMeshOptions(payload.data(), payload.size(), mesh.stitch, warning)) {
+        warnings.push_back("the options of mesh '" + mesh.name + "' were left out: " + warning);
+    }
+    return true;
 }
 
 bool readProject(ArchiveReader& in, ProjectFile& project) {
@@ -140,7 +153,7 @@ bool readProject(ArchiveReader& in, ProjectFile& project) {
     }
     project.meshes.resize(meshCount);
     for (ProjectMesh& mesh : project.meshes) {
-        if (!readMeshBlock(in, mesh)) {
+        if (!readMeshBlock(in, mesh, project.warnings)) {
             return false;
         }
     }
@@ -213,7 +226,18 @@ std::vector<uint8_t> encodeProject(const ProjectFile& project) {
         writeImageRef(out, mesh.sculpt);
         writeImageRef(out, mesh.texture);
         out.writeString(kMeshEnd);
-        out.writeU32(0);  // optionFlag: no MeshOption block
+        // optionFlag, and the MeshOption block only for options that differ
+        // from the default: projects without them stay as they always were.
+        if (mesh.stitch.isDefault()) {
+            out.writeU32(0);
+            continue;
+        }
+        out.writeU32(1);
+        out.writeString(kOptionStart);
+        const std::vector<uint8_t> payload = encodeMeshOptions(mesh.stitch);
+        out.writeU32(static_cast<uint32_t>(payload.size()));
+        out.writeBytes(payload);
+        out.writeString(kOptionEnd);
     }
     return out.take();
 }

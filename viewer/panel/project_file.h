@@ -13,6 +13,7 @@
 
 #include "shared/math3d.h"
 #include "viewer/peer/sync_data.h"
+#include "viewer/scene/stitching.h"
 
 namespace kestrel {
 
@@ -35,12 +36,18 @@ struct ProjectMesh {
     Vec3 scale{1, 1, 1};
     ImageRef sculpt;
     ImageRef texture;
+    // Kept in the mesh's MeshOption block, which is written only when the
+    // options differ from the default.
+    StitchOptions stitch;
 };
 
 struct ProjectFile {
     std::string version = kProjectVersion;
     std::vector<SyncData> syncRecords;
     std::vector<ProjectMesh> meshes;
+    // Read, not written: one line for each part of the file that was
+    // unusable and left out (a mesh's options that could not be read).
+    std::vector<std::string> warnings;
 };
 
 // The exact bytes of the file. The mesh count written is the number of Mesh

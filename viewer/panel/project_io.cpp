@@ -36,6 +36,9 @@ void addProjectMesh(PanelModel& model, const ProjectMesh& entry) {
     mesh.move = entry.move;
     mesh.rotate = entry.rotate;
     mesh.scale = entry.scale;
+    if (!entry.stitch.isDefault()) {
+        model.setMeshStitch(meshId, entry.stitch);
+    }
     scene.findImage(mesh.sculptImageId)->name = entry.sculpt.name;
     if (entry.texture.source != -1 && setTextureFromFile(scene, meshId, entry.texture.path)) {
         scene.findImage(mesh.textureId)->name = entry.texture.name;
@@ -57,7 +60,7 @@ ProjectFile gatherProject(const PanelModel& model) {
         }
         project.meshes.push_back({mesh.name, mesh.selectFlags, mesh.move, mesh.rotate, mesh.scale,
                                   imageRefOf(scene, mesh.sculptImageId),
-                                  imageRefOf(scene, mesh.textureId)});
+                                  imageRefOf(scene, mesh.textureId), mesh.stitch});
     }
     return project;
 }
@@ -73,6 +76,9 @@ bool loadProject(PanelModel& model, const std::string& path, std::string& error)
         return false;
     }
     model.clearContent();
+    for (const std::string& warning : project.warnings) {
+        dialogs().showMessage(kMeshOptionsLeftOutMessage, warning);
+    }
     for (const SyncData& record : project.syncRecords) {
         model.peerRecords().add(record);
     }

@@ -10,6 +10,8 @@ namespace kestrel {
 
 inline constexpr const char* kIllegalMeshTypeMessage =
     "The mesh of an illegal mesh type was read. ScMode=1";
+inline constexpr const char* kMeshOptionsLeftOutMessage =
+    "The options of a mesh could not be read; it keeps the default options.";
 
 // The project content of the scene: the peer records and every Sculpt mesh
 // after the axis marker with the images it refers to.
@@ -24,7 +26,8 @@ bool saveProject(const PanelModel& model, const std::string& path, std::string& 
 // the file's content and rebuilds the image list (selecting the last mesh).
 // Meshes whose sculpt image cannot be loaded are left out (reported through
 // dialogs()), as are meshes that came from a live capture ("ScMode=1"
-// message).
+// message). Mesh options that cannot be read are reported the same way,
+// each mesh keeping the default ones.
 bool loadProject(PanelModel& model, const std::string& path, std::string& error);
 
 }  // namespace kestrel

@@ -1,15 +1,15 @@
 #include "viewer/scene/sculpt_builder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
+#include "viewer/scene/grid_normals.h"
 #include "viewer/scene/scene.h"
 
 namespace kestrel {
 namespace {
-
-constexpr double kMinNormalLength = 1e-11;
 
 bool validGridSide(int32_t n) {
     return n >= 2 && n <= kMaxGridSide;
@@ -62,6 +62,79 @@ float gridCoordinate(int32_t step, int32_t n) {
     return value >= 1.0f ? 1.0f : value;
 }
 
+// The grid's positions as sampleGridIndices would place them, with each
+// grid row's and column's sample worked out once rather than per vertex.
+void samplePositions(Vec3* out, const ImageBuffer& image, int32_t n, const StitchOptions& stitch) {
+    const int64_t w = image.width;
+    const int64_t h = image.height;
+    // Only pixels that both the stated size and the pixel array hold are read.
+    const int64_t stated = w > 0 && h > 0 ? w * h : 0;
+    const int64_t available = std::min(stated, static_cast<int64_t>(image.pixels.size()));
+    const uint32_t* pixels = image.pixels.data();
+    auto positionAt = [&](int64_t column, int64_t rowStart) {
+        const int64_t index = rowStart + column;
+        // An index no image can hold samples nothing (position -0.5, -0.5, -0.5).
+        const bool readable = column >= 0 && index >= 0 &&
+                              index <= std::numeric_limits<int32_t>::max() && index < available;
+        Vec3 v = positionFromPixel(readable ? pixels[index] : 0u);
+        if (stitch.mirror) {
+            v.x = -v.x;
+        }
+        return v;
+    };
+
+    std::array<int64_t, kMaxGridSide> columns;
+    for (int32_t j = 0; j < n; ++j) {
+        columns[static_cast<size_t>(j)] = gridColumn(j, n, w, stitch.type);
+    }
+    const int64_t poleColumn = gridPoleColumn(w, stitch.type);
+    for (int32_t i = 0; i < n; ++i) {
+        const GridRow at = gridRow(i, n, h, stitch.type);
+        const int64_t rowStart = w * (h - 1 - at.row);
+        Vec3* row = out + static_cast<size_t>(i) * static_cast<size_t>(n);
+        if (at.pole) {
+            std::fill_n(row, n, positionAt(poleColumn, rowStart));
+            continue;
+        }
+        for (int32_t j = 0; j < n; ++j) {
+            row[j] = positionAt(columns[static_cast<size_t>(j)], rowStart);
+        }
+    }
+}
+
+void writeGridTexCoords(Vec2* out, int32_t n) {
+    std::array<float, kMaxGridSide> steps;
+    for (int32_t k = 0; k < n; ++k) {
+        steps[static_cast<size_t>(k)] = gridCoordinate(k, n);
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        const float t = steps[static_cast<size_t>(n - 1 - i)];
+        for (int32_t j = 0; j < n; ++j) {
+            *out++ = {steps[static_cast<size_t>(j)], t};
+        }
+    }
+}
+
+// Two triangles per grid cell; `reversed` turns each around.
+void writeGridIndices(uint32_t* out, int32_t n, bool reversed) {
+    const auto row = static_cast<uint32_t>(n);
+    for (uint32_t i = 0; i + 1 < row; ++i) {
+        for (uint32_t j = 0; j + 1 < row; ++j) {
+            const uint32_t m = i * row + j;
+            const uint32_t right = m + 1;
+            const uint32_t across = m + row + 1;
+            const uint32_t up = m + row;
+            out[0] = m;
+            out[1] = reversed ? across : right;
+            out[2] = reversed ? right : across;
+            out[3] = m;
+            out[4] = reversed ? up : across;
+            out[5] = reversed ? across : up;
+            out += 6;
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<int32_t> sampleGridIndices(int32_t n, int32_t width, int32_t height, StitchType type) {
@@ -89,41 +162,21 @@ int32_t buildFromSculpt(Mesh& mesh, const ImageBuffer& image, int32_t n) {
     if (!validGridSide(n)) {
         return -1;
     }
-    const int32_t cells = (n - 1) * (n - 1);
-    mesh.allocateArrays(n * n, 6 * cells);
-    const std::vector<int32_t> table =
-        sampleGridIndices(n, image.width, image.height, mesh.stitch.type);
-
-    // Only pixels that both the stated size and the pixel array hold are read.
-    const int64_t stated =
-        image.width > 0 && image.height > 0 ? static_cast<int64_t>(image.width) * image.height : 0;
-    const int64_t available = std::min(stated, static_cast<int64_t>(image.pixels.size()));
-    for (size_t k = 0; k < table.size(); ++k) {
-        const int32_t index = table[k];
-        const uint32_t p =
-            index >= 0 && index < available ? image.pixels[static_cast<size_t>(index)] : 0u;
-        mesh.vertices[k] = positionFromPixel(p);
+    const auto side = static_cast<size_t>(n);
+    const size_t vertexCount = side * side;
+    const size_t indexCount = 6 * (side - 1) * (side - 1);
+    // A rebuild at the same level overwrites every element in place.
+    if (mesh.vertices.size() != vertexCount || mesh.normals.size() != vertexCount ||
+        mesh.texCoords.size() != vertexCount || mesh.indices.size() != indexCount) {
+        mesh.allocateArrays(n * n, static_cast<int32_t>(indexCount));
     }
-
-    for (int32_t i = 0; i < n; ++i) {
-        for (int32_t j = 0; j < n; ++j) {
-            mesh.texCoords[static_cast<size_t>(i * n + j)] = {gridCoordinate(j, n),
-                                                              gridCoordinate(n - 1 - i, n)};
-        }
-    }
-
-    size_t at = 0;
-    for (int32_t i = 0; i + 1 < n; ++i) {
-        for (int32_t j = 0; j + 1 < n; ++j) {
-            const auto m = static_cast<uint32_t>(i * n + j);
-            const auto row = static_cast<uint32_t>(n);
-            for (uint32_t v : {m, m + 1, m + row + 1, m, m + row + 1, m + row}) {
-                mesh.indices[at++] = v;
-            }
-        }
-    }
-
-    computeVertexNormals(mesh);
+    samplePositions(mesh.vertices.data(), image, n, mesh.stitch);
+    writeGridTexCoords(mesh.texCoords.data(), n);
+    // Mirroring turns every triangle around, and so does inverting: together
+    // they cancel, and the outside stays the side the winding marks.
+    writeGridIndices(mesh.indices.data(), n, mesh.stitch.mirror != mesh.stitch.invert);
+    computeGridNormals(mesh.vertices.data(), mesh.normals.data(), n,
+                       mesh.stitch.mirror != mesh.stitch.invert);
     mesh.kind = MeshKind::Sculpt;
     mesh.level = n;
     mesh.sculptImageId = image.id;

@@ -59,20 +59,38 @@ std::optional<StitchOptions> parseStitchOptions(std::string_view text) {
     return options;
 }
 
+GridRow gridRow(int64_t i, int64_t n, int64_t height, StitchType type) {
+    const int64_t row = (i * height) / (n - 1);
+    const bool pole = type == StitchType::Sphere && (row == 0 || row == height);
+    if (row == height) {
+        return {type == StitchType::Torus ? 0 : height - 1, pole};
+    }
+    return {row, pole};
+}
+
+namespace {
+
+int64_t closeColumn(int64_t column, int64_t width, StitchType type) {
+    if (column == width) {
+        return type == StitchType::Plane ? width - 1 : 0;
+    }
+    return column;
+}
+
+}  // namespace
+
+int64_t gridColumn(int64_t j, int64_t n, int64_t width, StitchType type) {
+    return closeColumn((j * width) / (n - 1), width, type);
+}
+
+int64_t gridPoleColumn(int64_t width, StitchType type) {
+    return closeColumn(width / 2, width, type);
+}
+
 GridSample gridSample(int64_t i, int64_t j, int64_t n, int64_t width, int64_t height,
                       StitchType type) {
-    int64_t row = (i * height) / (n - 1);
-    int64_t column = (j * width) / (n - 1);
-    if (type == StitchType::Sphere && (row == 0 || row == height)) {
-        column = width / 2;
-    }
-    if (row == height) {
-        row = type == StitchType::Torus ? 0 : height - 1;
-    }
-    if (column == width) {
-        column = type == StitchType::Plane ? width - 1 : 0;
-    }
-    return {column, row};
+    const GridRow at = gridRow(i, n, height, type);
+    return {at.pole ? gridPoleColumn(width, type) : gridColumn(j, n, width, type), at.row};
 }
 
 }  // namespace kestrel

@@ -43,4 +43,15 @@ struct GridSample {
 GridSample gridSample(int64_t i, int64_t j, int64_t n, int64_t width, int64_t height,
                       StitchType type);
 
+// gridSample in halves, for callers that sample whole rows: the row half
+// depends on grid row i alone, the column half on grid column j alone, and
+// a row that gathers at a pole samples gridPoleColumn in every column.
+struct GridRow {
+    int64_t row = 0;
+    bool pole = false;
+};
+GridRow gridRow(int64_t i, int64_t n, int64_t height, StitchType type);
+int64_t gridColumn(int64_t j, int64_t n, int64_t width, StitchType type);
+int64_t gridPoleColumn(int64_t width, StitchType type);
+
 }  // namespace kestrel

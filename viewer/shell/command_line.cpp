@@ -47,7 +47,7 @@ bool parseCommandLine(const std::vector<std::string>& args, CliOptions& options,
     for (size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-            options.inputs.push_back({arg, endsWith(lowerAscii(arg), ".krv"), {}});
+            options.inputs.push_back({arg, endsWith(lowerAscii(arg), ".krv"), {}, {}, false});
             continue;
         }
         if (arg == "--") {
@@ -72,7 +72,7 @@ bool parseCommandLine(const std::vector<std::string>& args, CliOptions& options,
         }
         const bool takesValue = arg == "--output" || arg == "--export-obj" ||
                                 arg == "--save-project" || arg == "--size" || arg == "--level" ||
-                                arg == "--texture";
+                                arg == "--texture" || arg == "--stitch";
         if (!takesValue) {
             error = "unknown option '" + args[i] + "'";
             return false;
@@ -110,6 +110,21 @@ bool parseCommandLine(const std::vector<std::string>& args, CliOptions& options,
                 error = "--level: '" + value + "' is not 33, 17 or 9";
                 return false;
             }
+        } else if (arg == "--stitch") {
+            if (options.inputs.empty() || options.inputs.back().isProject ||
+                options.inputs.back().stitchGiven) {
+                error = "--stitch '" + value + "' must follow a sculpt image, once";
+                return false;
+            }
+            const auto stitch = parseStitchOptions(value);
+            if (!stitch) {
+                error = "--stitch: '" + value +
+                        "' is not sphere, torus, cylinder or plane, optionally followed by "
+                        ",mirror and/or ,invert";
+                return false;
+            }
+            options.inputs.back().stitch = *stitch;
+            options.inputs.back().stitchGiven = true;
         } else {  // --texture
             if (options.inputs.empty() || options.inputs.back().isProject ||
                 !options.inputs.back().texture.empty()) {
@@ -123,7 +138,7 @@ bool parseCommandLine(const std::vector<std::string>& args, CliOptions& options,
 }
 
 std::string helpText() {
-    return "Usage: kestrelview [OPTION]... [INPUT [--texture TEX]]...\n"
+    return "Usage: kestrelview [OPTION]... [INPUT [--texture TEX] [--stitch TYPE]]...\n"
            "Show sculpt maps (images whose red, green and blue give a shape's X, Y and Z)\n"
            "as meshes. Inputs are sculpt images (TGA, JPEG, BMP, PNG) and Kestrel projects\n"
            "(.krv), read in order into one scene as if opened one by one in the viewer;\n"
@@ -139,6 +154,12 @@ std::string helpText() {
            "  --level N            vertices per side of the sculpt meshes: 33 (default),\n"
            "                       17 or 9\n"
            "  --texture TEX        after a sculpt image: the texture of its mesh\n"
+           "  --stitch TYPE[,mirror][,invert]\n"
+           "                       after a sculpt image: how its mesh closes the map:\n"
+           "                       sphere (default; poles gathered, sides joined),\n"
+           "                       torus (sides and top and bottom joined), cylinder\n"
+           "                       (sides joined) or plane (nothing joined); mirror\n"
+           "                       negates X, invert turns the surface inside out\n"
            "  --help               show this help and exit\n"
            "  --version            show the version and exit\n"
            "\n"

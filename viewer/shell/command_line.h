@@ -1,10 +1,13 @@
 #pragma once
 // The command line of kestrelview: inputs (sculpt images, each optionally
-// with a texture, and ".krv" projects) in order, and what to write.
+// with a texture and a stitching, and ".krv" projects) in order, and what
+// to write.
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "viewer/scene/stitching.h"
 
 namespace kestrel {
 
@@ -16,6 +19,8 @@ struct CliInput {
     std::string path;
     bool isProject = false;  // ".krv" in any case
     std::string texture;     // empty: none
+    StitchOptions stitch;    // how its mesh closes the grid
+    bool stitchGiven = false;
 };
 
 struct CliOptions {

@@ -6,7 +6,9 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeySequence>
+#include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -31,6 +33,7 @@
 #include "viewer/shell/dropped_files.h"
 #include "viewer/shell/peer_window_raise.h"
 #include "viewer/shell/scene_assembly.h"
+#include "viewer/shell/stitch_menu.h"
 #include "viewer/shell/window_title.h"
 #include "viewer/view/gl_view.h"
 
@@ -121,6 +124,7 @@ MainWindow::MainWindow(Document& document)
     });
     createShortcuts();
     setUpCapture();
+    view_->installEventFilter(this);
 }
 
 MainWindow::~MainWindow() {
@@ -272,6 +276,24 @@ void MainWindow::openFiles(const QStringList& paths) {
     for (const std::string& refused : sorted.refused) {
         dialogs().showMessage("The file cannot be opened.", refused);
     }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_ && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton) {
+            showViewContextMenu(mouse->globalPosition().toPoint());
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::showViewContextMenu(const QPoint& globalPosition) {
+    QMenu menu(this);
+    menu.setAccessibleName(QStringLiteral("3D view menu"));
+    addStitchMenu(menu, document_);
+    menu.exec(globalPosition);
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {

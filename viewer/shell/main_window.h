@@ -73,6 +73,8 @@ signals:
     void topMostChanged(bool on);
 
 protected:
+    // The right button in the 3D view opens its context menu.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -81,6 +83,7 @@ private:
     void switchPane();
     void projectFileChanged(const QString& path);
     void applyDisplayCommand(int controlId);
+    void showViewContextMenu(const QPoint& globalPosition);
     // Gives the panel the live capture on the desktop's own X connection,
     // or disables "Capture" when there is none.
     void setUpCapture();

@@ -61,6 +61,9 @@ bool readInput(PanelModel& model, const CliInput& input, std::vector<std::string
         return false;
     }
     model.imageList().rebuildImageList();
+    if (input.stitchGiven) {
+        model.setMeshStitch(meshId, input.stitch);
+    }
     if (!input.texture.empty() && !setTextureFromFile(model.scene(), meshId, input.texture)) {
         error = failure(input.texture, reported);
         return false;
