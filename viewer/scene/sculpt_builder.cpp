@@ -51,18 +51,18 @@ void accumulateNormals(Mesh& mesh, size_t vertexLimit, size_t triangleLimit) {
     }
 }
 
-Vec3 positionFromPixel(uint32_t p) {
-    return {static_cast<float>(p & 255u) / 256.0f - 0.5f,
-            static_cast<float>((p >> 8) & 255u) / 256.0f - 0.5f,
-            static_cast<float>((p >> 16) & 255u) / 256.0f - 0.5f};
-}
-
 float gridCoordinate(int32_t step, int32_t n) {
     const float value = static_cast<float>(step) / static_cast<float>(n - 1);
     return value >= 1.0f ? 1.0f : value;
 }
 
 }  // namespace
+
+Vec3 sculptPosition(uint32_t p) {
+    return {static_cast<float>(p & 255u) / 256.0f - 0.5f,
+            static_cast<float>((p >> 8) & 255u) / 256.0f - 0.5f,
+            static_cast<float>((p >> 16) & 255u) / 256.0f - 0.5f};
+}
 
 std::vector<int32_t> sampleGridIndices(int32_t n, int32_t width, int32_t height, StitchType type) {
     if (!validGridSide(n)) {
@@ -102,7 +102,7 @@ int32_t buildFromSculpt(Mesh& mesh, const ImageBuffer& image, int32_t n) {
         const int32_t index = table[k];
         const uint32_t p =
             index >= 0 && index < available ? image.pixels[static_cast<size_t>(index)] : 0u;
-        mesh.vertices[k] = positionFromPixel(p);
+        mesh.vertices[k] = sculptPosition(p);
     }
 
     for (int32_t i = 0; i < n; ++i) {

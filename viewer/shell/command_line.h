@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "viewer/scene/stitching.h"
+
 namespace kestrel {
 
 inline constexpr int32_t kDefaultOutputWidth = 800;
@@ -16,6 +18,7 @@ struct CliInput {
     std::string path;
     bool isProject = false;  // ".krv" in any case
     std::string texture;     // empty: none
+    StitchOptions stitch;    // --stitch after the input
 };
 
 struct CliOptions {
@@ -28,6 +31,11 @@ struct CliOptions {
     int32_t level = 33;
     bool help = false;
     bool version = false;
+    // --check: a report on each input instead of a scene; --json writes it as
+    // JSON, --sample-map a picture of the sampled pixels.
+    bool check = false;
+    bool json = false;
+    std::string sampleMapPath;
 
     // Without any output the viewer window opens.
     bool headless() const {
