@@ -6,7 +6,9 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeySequence>
+#include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -31,6 +33,7 @@
 #include "viewer/shell/dropped_files.h"
 #include "viewer/shell/peer_window_raise.h"
 #include "viewer/shell/scene_assembly.h"
+#include "viewer/shell/sculpt_check_dialog.h"
 #include "viewer/shell/window_title.h"
 #include "viewer/view/gl_view.h"
 
@@ -119,8 +122,23 @@ MainWindow::MainWindow(Document& document)
             setTopMost(false);
         }
     });
+    view_->installEventFilter(this);
     createShortcuts();
     setUpCapture();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The 3D view's context menu, on a right click.
+    if (watched == view_ && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        QMenu menu(this);
+        menu.setAccessibleName(QStringLiteral("3D view menu"));
+        addCheckSculptMapAction(menu, this, document_.scene(),
+                                document_.panel().imageList().selectedMesh());
+        menu.exec(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 MainWindow::~MainWindow() {
