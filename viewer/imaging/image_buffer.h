@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "shared/geometry.h"
+#include "viewer/imaging/codecs/image_codec.h"
 
 namespace kestrel {
 
@@ -96,6 +97,10 @@ public:
     // of the path; 1 when an encoder ran, 0 otherwise.
     int32_t saveImageFile(const std::string& path) const;
 };
+
+// Reads and decodes a TGA, JPEG, BMP or PNG file, showing no message: false
+// with a one-line reason that names the file.
+bool decodeImageFile(const std::string& path, DecodedImage& image, std::string& error);
 
 // The image's capture source's grab; NoWindow without a source.
 GrabResult grabWindowImage(ImageBuffer& image);

@@ -16,22 +16,29 @@ constexpr const char* kUnreadableImage = "D3DXCreateTextureFromFile error";
 constexpr uint64_t kMaxImageFileBytes = uint64_t{512} << 20;
 
 // Reads and decodes the file; on failure the reason has gone to dialogs().
-bool readImageFile(const std::string& path, const std::string& extension, DecodedImage& image) {
-    std::vector<uint8_t> bytes;
+bool readImageFile(const std::string& path, DecodedImage& image) {
     std::string error;
-    if (!readFileBytes(path, kMaxImageFileBytes, bytes, error)) {
+    if (!decodeImageFile(path, image, error)) {
         dialogs().showMessage(kUnreadableImage, error);
-        return false;
-    }
-    CodecStatus status = decodeImage(bytes, extension, DecodeLimits{}, image);
-    if (!status.ok()) {
-        dialogs().showMessage(kUnreadableImage, path + ": " + status.reason);
         return false;
     }
     return true;
 }
 
 }  // namespace
+
+bool decodeImageFile(const std::string& path, DecodedImage& image, std::string& error) {
+    std::vector<uint8_t> bytes;
+    if (!readFileBytes(path, kMaxImageFileBytes, bytes, error)) {
+        return false;
+    }
+    CodecStatus status = decodeImage(bytes, lastThreeLower(path), DecodeLimits{}, image);
+    if (!status.ok()) {
+        error = path + ": " + status.reason;
+        return false;
+    }
+    return true;
+}
 
 bool ImageBuffer::loadImageFile(const std::string& givenPath) {
     if (source == ImageSource::WindowCapture) {
@@ -48,7 +55,7 @@ bool ImageBuffer::loadImageFile(const std::string& givenPath) {
     path.clear();
 
     DecodedImage image;
-    if (!readImageFile(newPath, extension, image)) {
+    if (!readImageFile(newPath, image)) {
         return false;
     }
     pixels = std::move(image.pixels);
@@ -64,7 +71,7 @@ bool ImageBuffer::reloadImageFile(const std::string& givenPath) {
         return loadImageFile(givenPath);
     }
     DecodedImage image;
-    if (!readImageFile(givenPath, extension, image)) {
+    if (!readImageFile(givenPath, image)) {
         return false;
     }
     pixels = std::move(image.pixels);

@@ -51,12 +51,6 @@ void accumulateNormals(Mesh& mesh, size_t vertexLimit, size_t triangleLimit) {
     }
 }
 
-Vec3 positionFromPixel(uint32_t p) {
-    return {static_cast<float>(p & 255u) / 256.0f - 0.5f,
-            static_cast<float>((p >> 8) & 255u) / 256.0f - 0.5f,
-            static_cast<float>((p >> 16) & 255u) / 256.0f - 0.5f};
-}
-
 float gridCoordinate(int32_t step, int32_t n) {
     const float value = static_cast<float>(step) / static_cast<float>(n - 1);
     return value >= 1.0f ? 1.0f : value;
@@ -76,7 +70,7 @@ void samplePositions(Vec3* out, const ImageBuffer& image, int32_t n, const Stitc
         // An index no image can hold samples nothing (position -0.5, -0.5, -0.5).
         const bool readable = column >= 0 && index >= 0 &&
                               index <= std::numeric_limits<int32_t>::max() && index < available;
-        Vec3 v = positionFromPixel(readable ? pixels[index] : 0u);
+        Vec3 v = sculptPosition(readable ? pixels[index] : 0u);
         if (stitch.mirror) {
             v.x = -v.x;
         }
@@ -136,6 +130,12 @@ void writeGridIndices(uint32_t* out, int32_t n, bool reversed) {
 }
 
 }  // namespace
+
+Vec3 sculptPosition(uint32_t p) {
+    return {static_cast<float>(p & 255u) / 256.0f - 0.5f,
+            static_cast<float>((p >> 8) & 255u) / 256.0f - 0.5f,
+            static_cast<float>((p >> 16) & 255u) / 256.0f - 0.5f};
+}
 
 std::vector<int32_t> sampleGridIndices(int32_t n, int32_t width, int32_t height, StitchType type) {
     if (!validGridSide(n)) {

@@ -20,6 +20,9 @@ inline constexpr int32_t kLevels[3] = {33, 17, 9};
 // map); bounds the arrays a bad level could ask for.
 inline constexpr int32_t kMaxGridSide = 1025;
 
+// The surface point a pixel word gives: each channel / 256 - 0.5.
+Vec3 sculptPosition(uint32_t pixel);
+
 // Pixel index of each of the n x n grid vertices (see gridSample); -1 for an
 // index past what any picture holds. Empty for n outside 2..kMaxGridSide.
 std::vector<int32_t> sampleGridIndices(int32_t n, int32_t width, int32_t height,

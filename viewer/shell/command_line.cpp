@@ -39,6 +39,32 @@ bool isPictureName(const std::string& path) {
            endsWith(lower, "tga");
 }
 
+// --check stands alone: it reads maps and writes a report, no scene.
+bool checkOptionsFit(const CliOptions& options, std::string& error) {
+    if (!options.check) {
+        if (options.json || !options.sampleMapPath.empty()) {
+            error = "--json and --sample-map go with --check";
+            return false;
+        }
+        return true;
+    }
+    if (options.headless()) {
+        error = "--check writes no picture, OBJ file or project";
+        return false;
+    }
+    if (options.inputs.empty()) {
+        error = "--check needs at least one FILE";
+        return false;
+    }
+    for (const CliInput& input : options.inputs) {
+        if (!input.texture.empty()) {
+            error = "--check looks at sculpt maps only; --texture does not go with it";
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool parseCommandLine(const std::vector<std::string>& args, CliOptions& options,
@@ -62,6 +88,10 @@ bool parseCommandLine(const std::vector<std::string>& args, CliOptions& options,
             options.version = true;
             continue;
         }
+        if (arg == "--check" || arg == "--json") {
+            (arg == "--check" ? options.check : options.json) = true;
+            continue;
+        }
         // --name VALUE or --name=VALUE
         std::string value;
         bool hasValue = false;
@@ -72,7 +102,7 @@ bool parseCommandLine(const std::vector<std::string>& args, CliOptions& options,
         }
         const bool takesValue = arg == "--output" || arg == "--export-obj" ||
                                 arg == "--save-project" || arg == "--size" || arg == "--level" ||
-                                arg == "--texture" || arg == "--stitch";
+                                arg == "--texture" || arg == "--stitch" || arg == "--sample-map";
         if (!takesValue) {
             error = "unknown option '" + args[i] + "'";
             return false;
@@ -110,6 +140,12 @@ bool parseCommandLine(const std::vector<std::string>& args, CliOptions& options,
                 error = "--level: '" + value + "' is not 33, 17 or 9";
                 return false;
             }
+        } else if (arg == "--sample-map") {
+            if (!isPictureName(value)) {
+                error = "--sample-map: '" + value + "' does not end in .png, .bmp, .jpg or .tga";
+                return false;
+            }
+            options.sampleMapPath = value;
         } else if (arg == "--stitch") {
             if (options.inputs.empty() || options.inputs.back().isProject ||
                 options.inputs.back().stitchGiven) {
@@ -134,7 +170,7 @@ bool parseCommandLine(const std::vector<std::string>& args, CliOptions& options,
             options.inputs.back().texture = value;
         }
     }
-    return true;
+    return checkOptionsFit(options, error);
 }
 
 std::string helpText() {
@@ -160,6 +196,12 @@ std::string helpText() {
            "                       torus (sides and top and bottom joined), cylinder\n"
            "                       (sides joined) or plane (nothing joined); mirror\n"
            "                       negates X, invert turns the surface inside out\n"
+           "  --check FILE...      report on each sculpt map (a folder: each image in it)\n"
+           "                       instead of showing it; see Checking below\n"
+           "  --json               with --check: the report as JSON\n"
+           "  --sample-map OUT     with --check: a picture of the sampled pixels (.png,\n"
+           "                       .bmp, .jpg, .tga); with several maps each one's name\n"
+           "                       goes before OUT's extension (OUT-NAME.png)\n"
            "  --help               show this help and exit\n"
            "  --version            show the version and exit\n"
            "\n"
@@ -171,7 +213,23 @@ std::string helpText() {
            "  KESTREL_SECTION_NAME  the shared memory name (default /KRV_APP.<uid>)\n"
            "  KESTREL_MSG_DIR       the message directory (default\n"
            "                        $XDG_RUNTIME_DIR/kestrel-msg or /tmp/kestrel-msg-<uid>)\n"
-           "A second viewer, or a test, sets both to keep clear of a running viewer.\n";
+           "A second viewer, or a test, sets both to keep clear of a running viewer.\n"
+           "\n"
+           "Checking (--check; needs no display): for each map a verdict line, then its\n"
+           "size, and for each level (33, 17, 9) the distinct pixels, columns and rows the\n"
+           "grid samples, where the grid spreads unevenly over a side, the skipped detail\n"
+           "(the farthest any pixel lies from the surface the level draws at its place;\n"
+           "over 4/256 the level loses features), the bounding box, the surface area and\n"
+           "the zero-area triangles (a sphere's pole triangles, zero-area by\n"
+           "construction, counted apart); then the 3D gaps where pixels meet at a seam\n"
+           "(column 0 and the last column; for a torus also the bottom and top rows) or\n"
+           "gather at a sphere's pole (the bottom or top row against the pole pixel);\n"
+           "over 2/256 a seam is open, a pole not a point. Positions are channel / 256\n"
+           "- 0.5. Verdicts: unusable when the area at level 33 is below 0.0001 (flat or\n"
+           "empty); warnings for an uneven grid, an open seam or pole, zero-area\n"
+           "triangles or lost features at level 33, or an almost-zero area at a lower\n"
+           "level; else ok. Exit status: 0 all ok, 1 warnings, 2 any map unusable or\n"
+           "unreadable (or a wrong command line).\n";
 }
 
 std::string versionText() {

@@ -33,6 +33,11 @@ struct CliOptions {
     int32_t level = 33;
     bool help = false;
     bool version = false;
+    // --check: a report on each input instead of a scene; --json writes it as
+    // JSON, --sample-map a picture of the sampled pixels.
+    bool check = false;
+    bool json = false;
+    std::string sampleMapPath;
 
     // Without any output the viewer window opens.
     bool headless() const {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "viewer/shell/check_command.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/document.h"
 #include "viewer/shell/headless_output.h"
@@ -36,6 +37,10 @@ int main(int argc, char** argv) {
     if (options.version) {
         std::fputs(versionText().c_str(), stdout);
         return 0;
+    }
+
+    if (options.check) {
+        return runCheck(options);
     }
 
     Document document;

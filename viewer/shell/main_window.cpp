@@ -33,6 +33,7 @@
 #include "viewer/shell/dropped_files.h"
 #include "viewer/shell/peer_window_raise.h"
 #include "viewer/shell/scene_assembly.h"
+#include "viewer/shell/sculpt_check_dialog.h"
 #include "viewer/shell/stitch_menu.h"
 #include "viewer/shell/window_title.h"
 #include "viewer/view/gl_view.h"
@@ -293,6 +294,8 @@ void MainWindow::showViewContextMenu(const QPoint& globalPosition) {
     QMenu menu(this);
     menu.setAccessibleName(QStringLiteral("3D view menu"));
     addStitchMenu(menu, document_);
+    addCheckSculptMapAction(menu, this, document_.scene(),
+                            document_.panel().imageList().selectedMesh());
     menu.exec(globalPosition);
 }
 
