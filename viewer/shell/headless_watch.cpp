@@ -65,6 +65,12 @@ bool watchAndRewrite(PanelModel& model, const CliOptions& options,
         }
     };
     followScene();
+    if (!writeOutputs(model, options, error)) {
+        report(error);
+        ::close(stopFd);
+        return false;
+    }
+    scene.contextList().releaseAll();
     ChangeSettling settling;
     for (;;) {
         pollfd waits[2] = {{watch->descriptor(), POLLIN, 0}, {stopFd, POLLIN, 0}};

@@ -1,6 +1,6 @@
 #pragma once
-// Headless --watch: after the first outputs, keep following the input
-// files and write the outputs again whenever one has changed and settled.
+// Headless --watch: write the outputs, then keep following the input files
+// and write the outputs again whenever one has changed and settled.
 
 #include <functional>
 #include <string>
@@ -10,8 +10,10 @@
 
 namespace kestrel {
 
-// Runs until SIGINT or SIGTERM arrives: true then. false when the files
-// cannot be watched at all. Each rewrite that fails says why through
+// The files are watched before the first outputs are written, so that no
+// save goes unseen. Runs until SIGINT or SIGTERM arrives: true then. false,
+// the reason through `report`, when the files cannot be watched at all or
+// the first outputs fail. A later rewrite that fails says why through
 // `report` and the watch goes on: the next save may mend it. The signals
 // are blocked in the calling thread meanwhile and taken as a descriptor.
 bool watchAndRewrite(PanelModel& model, const CliOptions& options,

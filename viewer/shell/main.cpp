@@ -52,12 +52,12 @@ int main(int argc, char** argv) {
         printLine(error);
         return kExitFailure;
     }
+    if (options.watch) {
+        return watchAndRewrite(document.panel(), options, printLine) ? 0 : kExitFailure;
+    }
     if (!writeOutputs(document.panel(), options, error)) {
         printLine(error);
         return kExitFailure;
-    }
-    if (options.watch) {
-        return watchAndRewrite(document.panel(), options, printLine) ? 0 : kExitFailure;
     }
     return 0;
 }
