@@ -161,7 +161,10 @@ void MainWindow::createViewMenu() {
             [this](bool on) { setLightMode(on ? LightMode::Studio : LightMode::Classic, true); });
     });
     // A followed file renews meshes and maybe the texture the panel shows.
-    connect(follower_, &FileFollower::meshesFollowed, panel_, &Ctmc012View::refreshTexturePreview);
+    connect(follower_, &FileFollower::meshesFollowed, this, [this] {
+        panel_->refreshTexturePreview();
+        view_->startRepaintTimer(0);
+    });
 }
 
 std::unique_ptr<QMenu> MainWindow::buildViewMenu() {
