@@ -32,13 +32,17 @@ namespace kestrel {
     X(glEnd)                    \
     X(glFinish)                 \
     X(glFlush)                  \
+    X(glFrontFace)              \
     X(glGenTextures)            \
     X(glLightfv)                \
+    X(glLightModeli)            \
     X(glLineWidth)              \
     X(glLoadIdentity)           \
     X(glMatrixMode)             \
     X(glMultMatrixd)            \
     X(glNormalPointer)          \
+    X(glPopMatrix)              \
+    X(glPushMatrix)             \
     X(glReadPixels)             \
     X(glRotatef)                \
     X(glScalef)                 \

@@ -37,6 +37,40 @@ TEST(CommandLine, DefaultsOpenTheViewer) {
     EXPECT_EQ(options.width, 800);
     EXPECT_EQ(options.height, 600);
     EXPECT_EQ(options.level, 33);
+    EXPECT_FALSE(options.noFollow);
+    EXPECT_FALSE(options.watch);
+    EXPECT_FALSE(options.light.has_value());
+}
+
+TEST(CommandLine, FollowWatchAndLightChoices) {
+    const struct {
+        std::vector<std::string> args;
+        bool noFollow;
+        bool watch;
+        std::optional<LightMode> light;
+    } cases[] = {
+        {{"--no-follow", "a.png"}, true, false, std::nullopt},
+        {{"--light", "studio", "a.png"}, false, false, LightMode::Studio},
+        {{"a.png", "--light=classic"}, false, false, LightMode::Classic},
+        {{"--light", "classic", "--light", "studio"}, false, false, LightMode::Studio},
+        {{"--watch", "--output", "p.png", "a.png"}, false, true, std::nullopt},
+        {{"a.png", "--export-obj", "a.obj", "--watch", "--light", "studio"},
+         false,
+         true,
+         LightMode::Studio},
+    };
+    for (const auto& c : cases) {
+        CliOptions options;
+        std::string error;
+        ASSERT_TRUE(parseCommandLine(c.args, options, error)) << c.args[0] << ": " << error;
+        EXPECT_EQ(options.noFollow, c.noFollow) << c.args[0];
+        EXPECT_EQ(options.watch, c.watch) << c.args[0];
+        EXPECT_EQ(options.light, c.light) << c.args[0];
+        // The choices are no inputs.
+        for (const CliInput& input : options.inputs) {
+            EXPECT_EQ(input.path.rfind("--", 0), std::string::npos) << input.path;
+        }
+    }
 }
 
 TEST(CommandLine, StitchingAppliesToTheSculptImageBeforeIt) {
@@ -92,6 +126,12 @@ TEST(CommandLine, RefusesWhatItCannotDo) {
         {"a.png", "--stitch="},
         {"a.png", "--stitch"},
         {"--frobnicate"},
+        {"--light", "bright", "a.png"},
+        {"--light"},
+        {"--light=Studio"},
+        {"--watch", "a.png"},
+        {"--watch", "--save-project", "p.krv", "a.png"},
+        {"--no-follow=1"},
     };
     for (const auto& args : cases) {
         CliOptions options;

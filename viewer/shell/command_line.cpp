@@ -92,6 +92,14 @@ bool parseCommandLine(const std::vector<std::string>& args, CliOptions& options,
             (arg == "--check" ? options.check : options.json) = true;
             continue;
         }
+        if (arg == "--no-follow") {
+            options.noFollow = true;
+            continue;
+        }
+        if (arg == "--watch") {
+            options.watch = true;
+            continue;
+        }
         // --name VALUE or --name=VALUE
         std::string value;
         bool hasValue = false;
@@ -102,7 +110,8 @@ bool parseCommandLine(const std::vector<std::string>& args, CliOptions& options,
         }
         const bool takesValue = arg == "--output" || arg == "--export-obj" ||
                                 arg == "--save-project" || arg == "--size" || arg == "--level" ||
-                                arg == "--texture" || arg == "--stitch" || arg == "--sample-map";
+                                arg == "--texture" || arg == "--stitch" || arg == "--sample-map" ||
+                                arg == "--light";
         if (!takesValue) {
             error = "unknown option '" + args[i] + "'";
             return false;
@@ -161,6 +170,12 @@ bool parseCommandLine(const std::vector<std::string>& args, CliOptions& options,
             }
             options.inputs.back().stitch = *stitch;
             options.inputs.back().stitchGiven = true;
+        } else if (arg == "--light") {
+            options.light = lightModeFromName(value);
+            if (!options.light) {
+                error = "--light: '" + value + "' is not studio or classic";
+                return false;
+            }
         } else {  // --texture
             if (options.inputs.empty() || options.inputs.back().isProject ||
                 !options.inputs.back().texture.empty()) {
@@ -169,6 +184,10 @@ bool parseCommandLine(const std::vector<std::string>& args, CliOptions& options,
             }
             options.inputs.back().texture = value;
         }
+    }
+    if (options.watch && options.outputPath.empty() && options.objPath.empty()) {
+        error = "--watch needs --output or --export-obj";
+        return false;
     }
     return checkOptionsFit(options, error);
 }
@@ -202,6 +221,15 @@ std::string helpText() {
            "  --sample-map OUT     with --check: a picture of the sampled pixels (.png,\n"
            "                       .bmp, .jpg, .tga); with several maps each one's name\n"
            "                       goes before OUT's extension (OUT-NAME.png)\n"
+           "  --light MODE         classic (the light at the origin; the default for\n"
+           "                       pictures) or studio (a light at the eye, both sides\n"
+           "                       lit); the viewer keeps its own choice in its settings\n"
+           "                       and this overrides it for the run only\n"
+           "  --no-follow          the viewer does not reload the input files as they\n"
+           "                       are saved (for this run only; the setting stays)\n"
+           "  --watch              with --output or --export-obj: keep running and\n"
+           "                       write the outputs again each time an input file\n"
+           "                       changes, until interrupted (SIGINT, SIGTERM)\n"
            "  --help               show this help and exit\n"
            "  --version            show the version and exit\n"
            "\n"

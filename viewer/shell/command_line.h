@@ -4,10 +4,12 @@
 // to write.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "viewer/scene/stitching.h"
+#include "viewer/view/light_mode.h"
 
 namespace kestrel {
 
@@ -31,6 +33,14 @@ struct CliOptions {
     int32_t width = kDefaultOutputWidth;
     int32_t height = kDefaultOutputHeight;
     int32_t level = 33;
+    // --no-follow: this run does not follow the input files as they are
+    // saved (the viewer's own setting is left as it is).
+    bool noFollow = false;
+    // --watch: headless outputs are written again whenever an input changes.
+    bool watch = false;
+    // --light: this run's lighting; without it the viewer uses its setting
+    // and headless pictures the classic light.
+    std::optional<LightMode> light;
     bool help = false;
     bool version = false;
     // --check: a report on each input instead of a scene; --json writes it as

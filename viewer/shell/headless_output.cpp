@@ -24,7 +24,8 @@ bool renderPicture(Scene& scene, const CliOptions& options, std::vector<uint8_t>
     }
     std::vector<uint8_t> rgba;
     std::string reason;
-    if (!renderOffscreen(scene, Camera{}, options.width, options.height, false, rgba, reason)) {
+    if (!renderOffscreen(scene, Camera{}, options.width, options.height, false, rgba, reason,
+                         options.light.value_or(LightMode::Classic))) {
         error = options.outputPath + ": could not render the picture: " + reason;
         return false;
     }

@@ -8,6 +8,7 @@
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/document.h"
 #include "viewer/shell/headless_output.h"
+#include "viewer/shell/headless_watch.h"
 #include "viewer/shell/main_window.h"
 #include "viewer/shell/scene_assembly.h"
 
@@ -55,6 +56,9 @@ int main(int argc, char** argv) {
     if (!assembled) {
         printLine(error);
         return kExitFailure;
+    }
+    if (options.watch) {
+        return watchAndRewrite(document.panel(), options, printLine) ? 0 : kExitFailure;
     }
     if (!writeOutputs(document.panel(), options, error)) {
         printLine(error);

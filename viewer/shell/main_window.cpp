@@ -8,7 +8,6 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -31,6 +30,7 @@
 #include "viewer/panel/widgets/panel_peer_host.h"
 #include "viewer/peer/peer_protocol.h"
 #include "viewer/shell/dropped_files.h"
+#include "viewer/shell/file_follower.h"
 #include "viewer/shell/peer_window_raise.h"
 #include "viewer/shell/scene_assembly.h"
 #include "viewer/shell/sculpt_check_dialog.h"
@@ -42,6 +42,10 @@ namespace kestrel {
 namespace {
 
 constexpr const char* kRecentFilesKey = "RecentFiles";
+// The 3D view's choices: following saved files (on unless turned off) and
+// the light ("classic" unless "studio").
+constexpr const char* kFollowFilesKey = "FollowFiles";
+constexpr const char* kLightKey = "Light";
 // The two pages of the picture buttons; users may point them elsewhere in
 // the settings.
 constexpr const char* kWebPageKeys[2] = {"WebPage1", "WebPage2"};
@@ -84,7 +88,8 @@ MainWindow::MainWindow(Document& document)
       panel_(new Ctmc012View(document.panel(), document.views(), splitter_)),
       view_(new GLView(document.scene(), document.camera(), &document.views())),
       viewContainer_(QWidget::createWindowContainer(view_, splitter_)),
-      recent_(toStrings(settings().value(kRecentFilesKey).toStringList())) {
+      recent_(toStrings(settings().value(kRecentFilesKey).toStringList())),
+      follower_(new FileFollower(document.scene(), document.views(), this)) {
     setWindowTitle(QString::fromStdString(windowTitleFor("")));
     setAccessibleName(QStringLiteral("krv"));
     setAcceptDrops(true);
@@ -125,7 +130,7 @@ MainWindow::MainWindow(Document& document)
     });
     createShortcuts();
     setUpCapture();
-    view_->installEventFilter(this);
+    createViewMenu();
 }
 
 MainWindow::~MainWindow() {
@@ -138,6 +143,63 @@ MainWindow::~MainWindow() {
     // The rendering contexts go while the view's native window still exists:
     // Mesa's GLX corrupts its heap when a context outlives its drawable.
     document_.scene().contextList().releaseAll();
+}
+
+void MainWindow::createViewMenu() {
+    // The view is a native window of its own: it reports the right button,
+    // and the menu opens where it went down.
+    connect(view_, &GLView::contextMenuRequested, this, [this](QPoint at) {
+        QMenu* menu = buildViewMenu().release();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(at);
+    });
+    viewMenu_.add([this](QMenu& menu) {
+        addCheckEntry(menu, QStringLiteral("Follow files"), follower_->isEnabled(),
+                      [this](bool on) { setFollowFiles(on, true); });
+    });
+    viewMenu_.add([this](QMenu& menu) {
+        addCheckEntry(
+            menu, QStringLiteral("Studio light"), view_->lightMode == LightMode::Studio,
+            [this](bool on) { setLightMode(on ? LightMode::Studio : LightMode::Classic, true); });
+    });
+    viewMenu_.add([this](QMenu& menu) { addStitchMenu(menu, document_); });
+    viewMenu_.add([this](QMenu& menu) {
+        addCheckSculptMapAction(menu, this, document_.scene(),
+                                document_.panel().imageList().selectedMesh());
+    });
+    // A followed file renews meshes and maybe the texture the panel shows.
+    connect(follower_, &FileFollower::meshesFollowed, this, [this] {
+        panel_->refreshTexturePreview();
+        view_->startRepaintTimer(0);
+    });
+}
+
+std::unique_ptr<QMenu> MainWindow::buildViewMenu() {
+    return viewMenu_.build(this);
+}
+
+void MainWindow::applyViewOptions(const CliOptions& options) {
+    QSettings stored = settings();
+    setFollowFiles(!options.noFollow && stored.value(kFollowFilesKey, true).toBool(), false);
+    const LightMode storedLight =
+        lightModeFromName(stored.value(kLightKey).toString().toStdString())
+            .value_or(LightMode::Classic);
+    setLightMode(options.light.value_or(storedLight), false);
+}
+
+void MainWindow::setFollowFiles(bool on, bool save) {
+    follower_->setEnabled(on);
+    if (save) {
+        settings().setValue(kFollowFilesKey, on);
+    }
+}
+
+void MainWindow::setLightMode(LightMode mode, bool save) {
+    view_->lightMode = mode;
+    view_->startRepaintTimer(0);
+    if (save) {
+        settings().setValue(kLightKey, QString::fromLatin1(lightModeName(mode)));
+    }
 }
 
 void MainWindow::setUpCapture() {
@@ -279,26 +341,6 @@ void MainWindow::openFiles(const QStringList& paths) {
     }
 }
 
-bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == view_ && event->type() == QEvent::MouseButtonRelease) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::RightButton) {
-            showViewContextMenu(mouse->globalPosition().toPoint());
-            return true;
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
-void MainWindow::showViewContextMenu(const QPoint& globalPosition) {
-    QMenu menu(this);
-    menu.setAccessibleName(QStringLiteral("3D view menu"));
-    addStitchMenu(menu, document_);
-    addCheckSculptMapAction(menu, this, document_.scene(),
-                            document_.panel().imageList().selectedMesh());
-    menu.exec(globalPosition);
-}
-
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
     if (event->mimeData()->hasUrls()) {
         event->acceptProposedAction();
@@ -341,6 +383,7 @@ int runViewer(const char* programName, Document& document, const CliOptions& opt
         std::string error;
         const bool read = readInputs(document.panel(), options.inputs, warnings, error);
         window.panel().rebuildImageList();
+        window.applyViewOptions(options);
         window.show();
         // The messages once the window is up, each in its own box.
         if (!read) {

@@ -18,13 +18,16 @@
 #include "viewer/shell/document.h"
 #include "viewer/shell/peer_channels.h"
 #include "viewer/shell/recent_files.h"
+#include "viewer/shell/view_context_menu.h"
 
+class QMenu;
 class QSplitter;
 
 namespace kestrel {
 
 class Ctmc012View;
 class DesktopCaptureSource;
+class FileFollower;
 class GLView;
 class X11DesktopWindows;
 class X11Display;
@@ -69,12 +72,20 @@ public:
     // be made (the viewer works on without it).
     std::vector<std::string> openPeerLink(const PeerChannelNames& names);
 
+    // Following files and the light, from the settings unless the command
+    // line says otherwise for this run (--no-follow, --light); what the
+    // command line chose is not saved.
+    void applyViewOptions(const CliOptions& options);
+
+    // The 3D view's context menu as it would open now; other entries join
+    // it with one viewMenu_.add call in createViewMenu.
+    std::unique_ptr<QMenu> buildViewMenu();
+    FileFollower& fileFollower() { return *follower_; }
+
 signals:
     void topMostChanged(bool on);
 
 protected:
-    // The right button in the 3D view opens its context menu.
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -83,10 +94,12 @@ private:
     void switchPane();
     void projectFileChanged(const QString& path);
     void applyDisplayCommand(int controlId);
-    void showViewContextMenu(const QPoint& globalPosition);
     // Gives the panel the live capture on the desktop's own X connection,
     // or disables "Capture" when there is none.
     void setUpCapture();
+    void createViewMenu();
+    void setFollowFiles(bool on, bool save);
+    void setLightMode(LightMode mode, bool save);
 
     Document& document_;
     QSplitter* splitter_;
@@ -94,6 +107,8 @@ private:
     GLView* view_;
     QWidget* viewContainer_;
     RecentFiles recent_;
+    ViewContextMenu viewMenu_;
+    FileFollower* follower_;
 
     // Live capture: grabs go through a connection of their own; the capture
     // tool runs from the viewer's directory while the viewer waits.

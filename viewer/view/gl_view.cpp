@@ -89,7 +89,7 @@ void GLView::paint() {
     const int32_t height = clientHeight();
     QOpenGLContext* context = activate(width, height);
     if (context != nullptr) {
-        renderScene(mode, scene_, camera_, gl_, width, height);
+        renderScene(mode, scene_, camera_, gl_, width, height, lightMode);
         gl_.glFlush();
         if (mode == RenderMode::Display) {
             context->swapBuffers(this);
@@ -153,6 +153,11 @@ void GLView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void GLView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        emit contextMenuRequested(event->globalPosition().toPoint());
+        event->accept();
+        return;
+    }
     if (event->button() != Qt::LeftButton) {
         QWindow::mousePressEvent(event);
         return;

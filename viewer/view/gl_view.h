@@ -7,6 +7,7 @@
 // sculpt mesh, turns the camera or drags an arrow of the axis marker; the
 // wheel zooms (see navigation.h for the arithmetic).
 
+#include <QPoint>
 #include <QTimer>
 #include <QWindow>
 #include <cstdint>
@@ -42,6 +43,7 @@ public:
 
     int32_t contextId = -1;                       // -1 until the first paint
     RenderMode renderMode = RenderMode::Display;  // what the next paint draws
+    LightMode lightMode = LightMode::Classic;     // how Display paints are lit
 
     // Document update: hints 1 (scene changed by the panel) and 2 (selection
     // changed in the view) repaint after 10 ms; any other hint at once.
@@ -79,6 +81,9 @@ signals:
     // A double click of the left button: the main window leaves the
     // top-most stacking.
     void doubleClicked();
+    // The right button went down at `globalPosition` (screen coordinates):
+    // the main window shows the view's context menu there.
+    void contextMenuRequested(QPoint globalPosition);
 
 protected:
     bool event(QEvent* event) override;

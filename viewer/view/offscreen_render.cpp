@@ -37,20 +37,21 @@ std::vector<uint8_t> OffscreenView::readPixels() {
 }
 
 bool OffscreenView::render(const Camera& camera, int32_t width, int32_t height, RenderMode mode,
-                           std::vector<uint8_t>& rgbaTopFirst, std::string& error) {
+                           std::vector<uint8_t>& rgbaTopFirst, std::string& error,
+                           LightMode light) {
     if (!makeCurrent(width, height, error)) {
         return false;
     }
-    renderScene(mode, scene_, camera, gl(), width, height);
+    renderScene(mode, scene_, camera, gl(), width, height, light);
     rgbaTopFirst = readPixels();
     return true;
 }
 
 bool renderOffscreen(Scene& scene, const Camera& camera, int32_t width, int32_t height, bool pick,
-                     std::vector<uint8_t>& rgbaTopFirst, std::string& error) {
+                     std::vector<uint8_t>& rgbaTopFirst, std::string& error, LightMode light) {
     OffscreenView view(scene);
     return view.render(camera, width, height, pick ? RenderMode::Pick : RenderMode::Display,
-                       rgbaTopFirst, error);
+                       rgbaTopFirst, error, light);
 }
 
 }  // namespace kestrel

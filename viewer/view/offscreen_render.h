@@ -27,7 +27,8 @@ public:
 
     // One frame as the 3D view paints it in `mode`, finished and read back.
     bool render(const Camera& camera, int32_t width, int32_t height, RenderMode mode,
-                std::vector<uint8_t>& rgbaTopFirst, std::string& error);
+                std::vector<uint8_t>& rgbaTopFirst, std::string& error,
+                LightMode light = LightMode::Classic);
 
     // After a successful makeCurrent: the GL table, and the pixels drawn so
     // far (glFinish first), RGBA rows top first. Alpha reads 255, as from the
@@ -47,6 +48,7 @@ private:
 // scene at width x height with `camera`. Each call adds a context to the
 // scene's list (released with the scene); use OffscreenView for many frames.
 bool renderOffscreen(Scene& scene, const Camera& camera, int32_t width, int32_t height, bool pick,
-                     std::vector<uint8_t>& rgbaTopFirst, std::string& error);
+                     std::vector<uint8_t>& rgbaTopFirst, std::string& error,
+                     LightMode light = LightMode::Classic);
 
 }  // namespace kestrel

@@ -32,6 +32,7 @@ bool setUpFrame(const Camera& camera, const GlApi& gl, int32_t width, int32_t he
     gl.glDepthFunc(GL_LEQUAL);
     gl.glEnable(GL_DEPTH_TEST);
     gl.glEnable(GL_CULL_FACE);
+    gl.glFrontFace(GL_CCW);
     gl.glCullFace(GL_BACK);
     gl.glMatrixMode(GL_PROJECTION);
     gl.glLoadIdentity();
@@ -48,7 +49,9 @@ void applyCamera(const Camera& camera, const GlApi& gl, const MatrixD& rotation)
     gl.glMultMatrixd(rotation.data());
 }
 
-void setUpLight(const GlApi& gl) {
+// The classic light: light 0 at the origin, placed through whatever
+// modelview matrix the previous frame left behind, lighting front faces.
+void setUpClassicLight(const GlApi& gl) {
     gl.glDisable(GL_LIGHTING);
     gl.glEnable(GL_LIGHTING);
     const GLfloat ambient[] = {0.6f, 0.6f, 0.6f, 1.0f};
@@ -60,6 +63,53 @@ void setUpLight(const GlApi& gl) {
     gl.glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
     gl.glEnable(GL_LIGHT0);
     gl.glLightfv(GL_LIGHT0, GL_POSITION, position);
+}
+
+// Where the eye stands in world coordinates: the projection looks from
+// (0, distance, 0) at what the camera's pan and rotation made of the world,
+// so the eye is that point taken back through the pan and the rotation (whose
+// inverse is its transpose).
+Vec3 eyeInWorld(const Camera& camera, const MatrixD& rotation) {
+    const double v[3] = {-camera.pan.x, camera.distance - camera.pan.y, -camera.pan.z};
+    double eye[3] = {0, 0, 0};
+    for (size_t row = 0; row < 3; ++row) {
+        for (size_t column = 0; column < 3; ++column) {
+            eye[row] += rotation[row * 4 + column] * v[column];
+        }
+    }
+    return {static_cast<float>(eye[0]), static_cast<float>(eye[1]), static_cast<float>(eye[2])};
+}
+
+// The studio light: light 0 at the eye, with little ambient light so that
+// the angle between a surface and the line of sight sets its brightness.
+// The meshes' normals point to the side their triangles turn away from the
+// viewer (the classic light sits inside the shapes), so lighting is made
+// two-sided and the wound-away side is named the front: the visible
+// triangles count as back faces, lit with their normals reversed, facing
+// the viewer, while culling still drops the same far triangles. The meshes'
+// modelview matrices carry only their own transforms, so the position is
+// given in world coordinates under an identity modelview.
+void setUpStudioLight(const Camera& camera, const GlApi& gl, const MatrixD& rotation) {
+    gl.glEnable(GL_LIGHTING);
+    const GLfloat ambient[] = {0.15f, 0.15f, 0.15f, 1.0f};
+    const GLfloat diffuse[] = {0.9f, 0.9f, 0.9f, 1.0f};
+    const GLfloat specular[] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const Vec3 eye = eyeInWorld(camera, rotation);
+    const GLfloat position[] = {eye.x, eye.y, eye.z, 1.0f};
+    gl.glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+    gl.glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+    gl.glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
+    gl.glEnable(GL_LIGHT0);
+    // The modelview matrix the frame was left with stays for the grid.
+    gl.glMatrixMode(GL_MODELVIEW);
+    gl.glPushMatrix();
+    gl.glLoadIdentity();
+    gl.glLightfv(GL_LIGHT0, GL_POSITION, position);
+    gl.glPopMatrix();
+    gl.glMatrixMode(GL_PROJECTION);
+    gl.glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+    gl.glFrontFace(GL_CW);
+    gl.glCullFace(GL_FRONT);
 }
 
 // 21 lines along X and 21 along Y in the plane z = 0, then the axis line
@@ -158,12 +208,16 @@ void drawMarkerPass(RenderMode mode, Scene& scene, const Camera& camera, const G
 }  // namespace
 
 void renderDisplay(Scene& scene, const Camera& camera, const GlApi& gl, int32_t width,
-                   int32_t height) {
+                   int32_t height, LightMode light) {
     const MatrixD rotation = cameraRotation(camera);
     if (!setUpFrame(camera, gl, width, height)) {
         return;
     }
-    setUpLight(gl);
+    if (light == LightMode::Studio) {
+        setUpStudioLight(camera, gl, rotation);
+    } else {
+        setUpClassicLight(gl);
+    }
     applyCamera(camera, gl, rotation);
     drawGridAndAxis(gl);
     const Vec3 markerPosition = drawSculptPass(RenderMode::Display, scene, gl);
@@ -185,9 +239,9 @@ void renderPick(Scene& scene, const Camera& camera, const GlApi& gl, int32_t wid
 }
 
 void renderScene(RenderMode mode, Scene& scene, const Camera& camera, const GlApi& gl,
-                 int32_t width, int32_t height) {
+                 int32_t width, int32_t height, LightMode light) {
     if (mode == RenderMode::Display) {
-        renderDisplay(scene, camera, gl, width, height);
+        renderDisplay(scene, camera, gl, width, height, light);
     } else {
         renderPick(scene, camera, gl, width, height);
     }

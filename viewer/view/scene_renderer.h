@@ -16,6 +16,7 @@
 
 #include "platform/gl/gl_api.h"
 #include "viewer/view/camera.h"
+#include "viewer/view/light_mode.h"
 
 namespace kestrel {
 
@@ -23,12 +24,12 @@ class Scene;
 
 enum class RenderMode : int32_t { Display = 0, Pick = 1 };
 
-// Light 0, the reference grid and the pink axis line, then every visible
-// sculpt mesh with its texture (grey 0.8 when selected, 0.7 otherwise), then
-// the marker. Writes the meshes' draw mode and DrawNoTexture, and the
-// marker's move and scale.
+// Light 0 as `light` says, the reference grid and the pink axis line, then
+// every visible sculpt mesh with its texture (grey 0.8 when selected, 0.7
+// otherwise), then the marker. Writes the meshes' draw mode and
+// DrawNoTexture, and the marker's move and scale.
 void renderDisplay(Scene& scene, const Camera& camera, const GlApi& gl, int32_t width,
-                   int32_t height);
+                   int32_t height, LightMode light = LightMode::Classic);
 
 // The same meshes in flat pick colours (red = list index + 1, green and blue
 // = triangle number), without light, grid or axis line; black elsewhere.
@@ -36,6 +37,6 @@ void renderPick(Scene& scene, const Camera& camera, const GlApi& gl, int32_t wid
 
 // renderDisplay or renderPick.
 void renderScene(RenderMode mode, Scene& scene, const Camera& camera, const GlApi& gl,
-                 int32_t width, int32_t height);
+                 int32_t width, int32_t height, LightMode light = LightMode::Classic);
 
 }  // namespace kestrel

@@ -69,6 +69,8 @@ public:
 
     // Re-reads the list from the scene and selects its last row.
     void rebuildImageList();
+    // Shows the selected mesh's texture as it is now in the preview.
+    void refreshTexturePreview();
 
     // Live capture: "Capture" runs the capture tool from `executableDir`
     // through `runner` and the capture timer grabs through `source`; all
@@ -109,7 +111,6 @@ private:
     void showSpins(const Mesh& mesh);
     void onSpinChanged(int field, int position);
     void onLevelChanged(int index);
-    void refreshTexturePreview();
     void stopCaptureRefresh();
 
     void onSculptLoad();
