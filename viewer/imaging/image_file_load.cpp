@@ -46,6 +46,7 @@ bool ImageBuffer::loadImageFile(const std::string& givenPath) {
     width = 0;
     height = 0;
     path.clear();
+    markPixelsChanged();
 
     DecodedImage image;
     if (!readImageFile(newPath, extension, image)) {
@@ -54,6 +55,7 @@ bool ImageBuffer::loadImageFile(const std::string& givenPath) {
     pixels = std::move(image.pixels);
     width = image.width;
     height = image.height;
+    markPixelsChanged();
     path = newPath;
     return true;
 }
@@ -70,6 +72,7 @@ bool ImageBuffer::reloadImageFile(const std::string& givenPath) {
     pixels = std::move(image.pixels);
     width = image.width;
     height = image.height;
+    markPixelsChanged();
     path = givenPath;
     return true;
 }
