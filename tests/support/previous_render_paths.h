@@ -1,9 +1,13 @@
 #pragma once
-// The pick picture as the viewer drew it before its pick arrays: the same
-// frame, camera and marker placement, but every triangle sent in immediate
-// mode (glBegin, a glColor3ub per triangle, three glVertex3fv). Kept for
-// the tests and the benchmark that compare the two ways pixel for pixel and
-// by time; draws into the current Mesa off-screen context.
+// The two passes as the viewer drew them before it kept texture objects and
+// pick arrays, for the tests and the benchmark that compare the ways pixel
+// for pixel and by time. Both draw into the current Mesa off-screen context.
+//  - The display pass sending every texture every frame: the current
+//    context's texture objects are deleted before the frame, so each image
+//    is made and filled again.
+//  - The pick pass in immediate mode: the same frame, camera and marker
+//    placement, every triangle sent with glBegin, a glColor3ub per triangle
+//    and three glVertex3fv.
 
 #include <algorithm>
 #include <array>
@@ -14,6 +18,7 @@
 #include "viewer/scene/model_transform.h"
 #include "viewer/scene/scene.h"
 #include "viewer/view/camera.h"
+#include "viewer/view/scene_renderer.h"
 
 namespace kestrel::test {
 
@@ -107,6 +112,17 @@ inline void immediatePickRender(Scene& scene, const Camera& camera, const GlApi&
         mesh.scale = s;
         immediatePickIds(mesh, scene, gl);
     }
+}
+
+inline void uploadEveryFrameDisplayRender(Scene& scene, const Camera& camera, const GlApi& gl,
+                                          int32_t width, int32_t height) {
+    if (ContextEntry* context = scene.contextList().current()) {
+        for (const auto& [imageId, texture] : context->textures) {
+            gl.glDeleteTextures(1, &texture.name);
+        }
+        context->textures.clear();
+    }
+    renderDisplay(scene, camera, gl, width, height);
 }
 
 }  // namespace kestrel::test
