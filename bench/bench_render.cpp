@@ -1,13 +1,16 @@
 // Frame time of the display and the pick pass, off-screen with Mesa at
 // 800 x 600, for 1, 10 and 100 textured 33 x 33 sculpt meshes with 512 x 512
-// textures. Each frame is finished (glFinish) before the clock stops; the
-// read-back of the picture is not counted.
+// textures, side by side with the way they were drawn before: every texture
+// sent every frame, and the pick pass in immediate mode. Each frame is
+// finished (glFinish) before the clock stops; the read-back of the picture
+// is not counted.
 
 #include <chrono>
 #include <cstdio>
 #include <string>
 
 #include "bench/textured_scene.h"
+#include "tests/support/previous_render_paths.h"
 #include "viewer/view/offscreen_render.h"
 
 namespace {
@@ -17,14 +20,16 @@ using namespace kestrel;
 constexpr int32_t kWidth = 800;
 constexpr int32_t kHeight = 600;
 
+using Renderer = void (*)(Scene&, const Camera&, const GlApi&, int32_t, int32_t);
+
 // Milliseconds per frame, over at least 0.5 s and 5 frames after a warm-up.
-double frameMilliseconds(OffscreenView& view, Scene& scene, RenderMode mode) {
+double frameMilliseconds(OffscreenView& view, Scene& scene, Renderer renderer) {
     using Clock = std::chrono::steady_clock;
     const Camera camera;
     std::string error;
     const auto frame = [&] {
         view.makeCurrent(kWidth, kHeight, error);
-        renderScene(mode, scene, camera, view.gl(), kWidth, kHeight);
+        renderer(scene, camera, view.gl(), kWidth, kHeight);
         view.gl().glFinish();
     };
     frame();
@@ -44,7 +49,10 @@ double frameMilliseconds(OffscreenView& view, Scene& scene, RenderMode mode) {
 int main() {
     std::printf("render frame at %d x %d (Mesa off-screen), 33 x 33 meshes, 512 x 512 textures\n",
                 kWidth, kHeight);
-    std::printf("%8s %14s %14s\n", "meshes", "display ms", "pick ms");
+    std::printf("display: textures kept (now) vs sent every frame (before)\n");
+    std::printf("pick: kept arrays (now) vs immediate mode (before)\n");
+    std::printf("%8s %12s %12s %8s %12s %12s %8s\n", "meshes", "display now", "before", "ratio",
+                "pick now", "before", "ratio");
     for (const int32_t count : {1, 10, 100}) {
         Scene scene;
         bench::fillTexturedScene(scene, count);
@@ -54,9 +62,13 @@ int main() {
             std::fprintf(stderr, "bench_render: %s\n", error.c_str());
             return 1;
         }
-        const double display = frameMilliseconds(view, scene, RenderMode::Display);
-        const double pick = frameMilliseconds(view, scene, RenderMode::Pick);
-        std::printf("%8d %14.2f %14.2f\n", count, display, pick);
+        const double displayBefore =
+            frameMilliseconds(view, scene, test::uploadEveryFrameDisplayRender);
+        const double display = frameMilliseconds(view, scene, test::classicDisplayRender);
+        const double pickBefore = frameMilliseconds(view, scene, test::immediatePickRender);
+        const double pick = frameMilliseconds(view, scene, renderPick);
+        std::printf("%8d %12.2f %12.2f %7.1fx %12.2f %12.2f %7.1fx\n", count, display,
+                    displayBefore, displayBefore / display, pick, pickBefore, pickBefore / pick);
     }
     return 0;
 }

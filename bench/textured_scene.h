@@ -19,6 +19,7 @@ inline void fillShape(ImageBuffer& image, const char* shape, int32_t side) {
     image.width = picture.width;
     image.height = picture.height;
     image.pixels = std::move(picture.pixels);
+    image.markPixelsChanged();
 }
 
 inline void fillTexturedScene(Scene& scene, int32_t count) {

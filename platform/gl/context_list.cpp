@@ -7,6 +7,7 @@ int32_t ContextList::activateContext(GlContextFactory& factory, GlSurface surfac
     for (const ContextEntry& entry : entries_) {
         if (entry.id == id && entry.width == width && entry.height == height) {
             factory.makeCurrent(surface, entry.context);
+            currentId_ = entry.context != nullptr ? id : 0;
             return id;
         }
     }
@@ -30,15 +31,27 @@ int32_t ContextList::activateContext(GlContextFactory& factory, GlSurface surfac
         existing->factory->deleteContext(existing->context);
         existing->context = created;
         existing->factory = &factory;
+        existing->textures.clear();
     } else {
         result = nextContextId_++;
-        entries_.push_back({result, created, width, height, &factory});
+        entries_.push_back({result, created, width, height, &factory, {}});
     }
     factory.makeCurrent(surface, created);
+    currentId_ = created != nullptr ? result : 0;
     return result;
 }
 
+ContextEntry* ContextList::current() {
+    for (ContextEntry& entry : entries_) {
+        if (entry.id == currentId_) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
 void ContextList::releaseAll() {
+    currentId_ = 0;
     if (entries_.empty()) {
         return;
     }

@@ -6,6 +6,7 @@
 // recording one in tests).
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace kestrel {
@@ -28,12 +29,25 @@ public:
     virtual void deleteContext(GlContext context) = 0;
 };
 
+// A texture object made in one context and what it was last filled with:
+// the version and size of its owner's pixels.
+struct ContextTexture {
+    uint32_t name = 0;
+    uint64_t version = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
 struct ContextEntry {
     int32_t id = 0;
     GlContext context = nullptr;
     int32_t width = 0;
     int32_t height = 0;
     GlContextFactory* factory = nullptr;
+    // The context's texture objects by owner id (an image id). Texture
+    // objects die with their context, so these go with it: emptied when the
+    // context is replaced, dropped with the entry.
+    std::unordered_map<int32_t, ContextTexture> textures;
 };
 
 class ContextList {
@@ -55,9 +69,14 @@ public:
 
     const std::vector<ContextEntry>& entries() const { return entries_; }
 
+    // The entry whose context the last activateContext made current; nullptr
+    // before any, after releaseAll, or when that context could not be made.
+    ContextEntry* current();
+
 private:
     std::vector<ContextEntry> entries_;
     int32_t nextContextId_ = 1;
+    int32_t currentId_ = 0;  // 0: none
 };
 
 }  // namespace kestrel

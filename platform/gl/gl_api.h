@@ -20,12 +20,13 @@ namespace kestrel {
     X(glClear)                  \
     X(glClearColor)             \
     X(glColor3f)                \
-    X(glColor3ub)               \
+    X(glColorPointer)           \
     X(glCullFace)               \
     X(glDeleteTextures)         \
     X(glDepthFunc)              \
     X(glDisable)                \
     X(glDisableClientState)     \
+    X(glDrawArrays)             \
     X(glDrawElements)           \
     X(glEnable)                 \
     X(glEnableClientState)      \
@@ -48,11 +49,11 @@ namespace kestrel {
     X(glScalef)                 \
     X(glTexCoordPointer)        \
     X(glTexImage2D)             \
+    X(glTexSubImage2D)          \
     X(glTexParameteri)          \
     X(glTranslated)             \
     X(glTranslatef)             \
     X(glVertex3f)               \
-    X(glVertex3fv)              \
     X(glVertexPointer)          \
     X(glViewport)
 

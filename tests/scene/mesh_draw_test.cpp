@@ -1,5 +1,6 @@
 // Drawing single meshes into a real Mesa off-screen context: the model
-// transform, the permanent rounding of `move`, textures and pick colours.
+// transform, the permanent rounding of `move`, textures (made once per image
+// and context, sent again only for new pixels) and pick colours.
 
 #include "viewer/scene/mesh_draw.h"
 
@@ -8,7 +9,9 @@
 #include <array>
 #include <cmath>
 
+#include "tests/support/counting_gl_api.h"
 #include "tests/support/render_support.h"
+#include "viewer/scene/image_textures.h"
 #include "viewer/scene/scene.h"
 #include "viewer/view/offscreen_render.h"
 
@@ -33,9 +36,14 @@ protected:
             OsMesaContextFactory::instance().procAddress("glGetDoublev"));
         isEnabled = reinterpret_cast<decltype(&::glIsEnabled)>(
             OsMesaContextFactory::instance().procAddress("glIsEnabled"));
+        isTextureName = reinterpret_cast<decltype(&::glIsTexture)>(
+            OsMesaContextFactory::instance().procAddress("glIsTexture"));
         ASSERT_NE(getDoublev, nullptr);
         ASSERT_NE(isEnabled, nullptr);
+        ASSERT_NE(isTextureName, nullptr);
     }
+
+    decltype(&::glIsTexture) isTexture() const { return isTextureName; }
 
     const GlApi& gl() { return view.gl(); }
 
@@ -53,6 +61,7 @@ protected:
     OffscreenView view{scene};
     decltype(&::glGetDoublev) getDoublev = nullptr;
     decltype(&::glIsEnabled) isEnabled = nullptr;
+    decltype(&::glIsTexture) isTextureName = nullptr;
 };
 
 // Two triangles covering the whole picture, facing the viewer; texture
@@ -220,7 +229,8 @@ TEST_F(MeshDrawTest, TextureIsUploadedAtItsOwnSizeRowsTopFirst) {
     EXPECT_EQ(p.at(48, 16), (Rgb{0, 255, 0}));
     EXPECT_EQ(p.at(16, 48), (Rgb{0, 0, 255}));
     EXPECT_EQ(p.at(48, 48), (Rgb{255, 255, 255}));
-    // The texture object lived for this draw only; texturing stays switched on.
+    // The texture stays with the context for later draws, unbound; texturing
+    // stays switched on.
     EXPECT_TRUE(isEnabled(GL_TEXTURE_2D));
 }
 
@@ -235,51 +245,126 @@ std::vector<GLuint> liveTextureNames(decltype(&::glIsTexture) isTexture) {
     return names;
 }
 
-TEST_F(MeshDrawTest, EveryDrawUploadsTheCurrentPixelsAndDeletesItsTexture) {
-    const auto isTexture = reinterpret_cast<decltype(&::glIsTexture)>(
-        OsMesaContextFactory::instance().procAddress("glIsTexture"));
-    ASSERT_NE(isTexture, nullptr);
-    // The probe sees a texture object while it exists.
-    GLuint probe = 0;
-    gl().glGenTextures(1, &probe);
-    gl().glBindTexture(GL_TEXTURE_2D, probe);
-    gl().glBindTexture(GL_TEXTURE_2D, 0);
-    ASSERT_EQ(liveTextureNames(isTexture), std::vector<GLuint>{probe});
-    gl().glDeleteTextures(1, &probe);
-    ASSERT_TRUE(liveTextureNames(isTexture).empty());
-
+TEST_F(MeshDrawTest, TextureIsSentOnceAndAgainOnlyWhenItsPixelsChanged) {
+    test::CountingGlApi counting(gl());
+    const GlApi& countedGl = counting.api();
+    auto& counts = test::CountingGlApi::counts();
     Mesh& mesh = addMesh();
     makeScreenQuad(mesh);
     mesh.drawFlags &= ~DrawNoTexture;
     mesh.textureId = scene.createImage();
     ImageBuffer& image = *scene.findImage(mesh.textureId);
     fillQuadrants(image);
-    ASSERT_EQ(draw(mesh, scene, gl()), 1);
-    EXPECT_EQ(picture().at(16, 16), (Rgb{255, 0, 0}));
-    EXPECT_TRUE(liveTextureNames(isTexture).empty());
+    image.markPixelsChanged();
 
-    // As a live capture does: new pixels, here also of another size, show at
-    // the next draw.
+    for (int frame = 0; frame < 3; ++frame) {
+        ASSERT_EQ(draw(mesh, scene, countedGl), 1);
+    }
+    EXPECT_EQ(counts, (test::TextureCallCounts{1, 1, 0, 0})) << "made and filled once";
+    EXPECT_EQ(picture().at(16, 16), (Rgb{255, 0, 0}));
+    EXPECT_EQ(liveTextureNames(isTexture()).size(), 1u);
+
+    // As a live capture does: each grab's pixels, here also of another size,
+    // show at the next draw, refilling the one texture object.
     struct Frame {
         int32_t width, height;
         uint32_t word;
         Rgb shown;
+        test::TextureCallCounts sent;
     };
-    for (const Frame f :
-         {Frame{16, 8, 0x00FFFFu, {255, 255, 0}}, Frame{16, 8, 0xFF00FFu, {255, 0, 255}},
-          Frame{300, 200, 0x808080u, {128, 128, 128}}}) {
+    for (const Frame f : {Frame{16, 8, 0x00FFFFu, {255, 255, 0}, {0, 1, 0, 0}},
+                          Frame{16, 8, 0xFF00FFu, {255, 0, 255}, {0, 0, 1, 0}},
+                          Frame{300, 200, 0x808080u, {128, 128, 128}, {0, 1, 0, 0}}}) {
         SCOPED_TRACE(testing::Message() << f.width << "x" << f.height << " " << std::hex << f.word);
+        counts = {};
         image.width = f.width;
         image.height = f.height;
         image.pixels.assign(static_cast<size_t>(f.width * f.height), f.word);
+        image.markPixelsChanged();
         gl().glMatrixMode(GL_MODELVIEW);
         gl().glLoadIdentity();
-        ASSERT_EQ(draw(mesh, scene, gl()), 1);
+        ASSERT_EQ(draw(mesh, scene, countedGl), 1);
+        ASSERT_EQ(draw(mesh, scene, countedGl), 1);
+        EXPECT_EQ(counts, f.sent);
         const Picture p = picture();
         EXPECT_EQ(p.at(16, 16), f.shown);
         EXPECT_EQ(p.at(48, 48), f.shown);
-        EXPECT_TRUE(liveTextureNames(isTexture).empty());
+        EXPECT_EQ(liveTextureNames(isTexture()).size(), 1u);
     }
+}
+
+TEST_F(MeshDrawTest, MeshesUsingOneImageShareItsTextureObject) {
+    test::CountingGlApi counting(gl());
+    const int32_t imageId = scene.createImage();
+    fillQuadrants(*scene.findImage(imageId));
+    for (int i = 0; i < 3; ++i) {
+        Mesh& mesh = addMesh();
+        makeScreenQuad(mesh);
+        mesh.drawFlags &= ~DrawNoTexture;
+        mesh.textureId = imageId;
+        ASSERT_EQ(draw(mesh, scene, counting.api()), 1);
+    }
+    EXPECT_EQ(test::CountingGlApi::counts(), (test::TextureCallCounts{1, 1, 0, 0}));
+    EXPECT_EQ(picture().at(48, 48), (Rgb{255, 255, 255}));
+}
+
+TEST_F(MeshDrawTest, TextureOfAnImageLeavingTheSceneIsDeleted) {
+    test::CountingGlApi counting(gl());
+    Mesh* kept = nullptr;
+    int32_t goneMesh = -1;
+    for (int i = 0; i < 2; ++i) {
+        Mesh& mesh = addMesh();
+        makeScreenQuad(mesh);
+        mesh.drawFlags &= ~DrawNoTexture;
+        mesh.textureId = scene.createImage();
+        fillQuadrants(*scene.findImage(mesh.textureId));
+        ASSERT_EQ(draw(mesh, scene, counting.api()), 1);
+        if (i == 0) {
+            kept = &mesh;
+        }
+        goneMesh = mesh.id;
+    }
+    ASSERT_EQ(liveTextureNames(isTexture()).size(), 2u);
+
+    deleteTexturesOfRemovedImages(scene, counting.api());
+    EXPECT_EQ(test::CountingGlApi::counts().deleted, 0) << "both images are still there";
+
+    ASSERT_EQ(scene.removeMesh(goneMesh), 1);  // takes its texture image along
+    deleteTexturesOfRemovedImages(scene, counting.api());
+    EXPECT_EQ(test::CountingGlApi::counts().deleted, 1);
+    EXPECT_EQ(liveTextureNames(isTexture()).size(), 1u);
+    EXPECT_EQ(scene.contextList().current()->textures.count(kept->textureId), 1u);
+    EXPECT_EQ(scene.contextList().current()->textures.size(), 1u);
+}
+
+TEST_F(MeshDrawTest, EachContextHasItsOwnTextureObjectsWhichGoWithIt) {
+    test::CountingGlApi counting(gl());
+    auto& counts = test::CountingGlApi::counts();
+    Mesh& mesh = addMesh();
+    makeScreenQuad(mesh);
+    mesh.drawFlags &= ~DrawNoTexture;
+    mesh.textureId = scene.createImage();
+    fillQuadrants(*scene.findImage(mesh.textureId));
+    ASSERT_EQ(draw(mesh, scene, counting.api()), 1);
+
+    OffscreenView other(scene);
+    std::string error;
+    ASSERT_TRUE(other.makeCurrent(kSize, kSize, error)) << error;
+    ASSERT_EQ(draw(mesh, scene, counting.api()), 1);
+    EXPECT_EQ(counts, (test::TextureCallCounts{2, 2, 0, 0})) << "one object per context";
+
+    ASSERT_TRUE(view.makeCurrent(kSize, kSize, error)) << error;
+    ASSERT_EQ(draw(mesh, scene, counting.api()), 1);
+    EXPECT_EQ(counts, (test::TextureCallCounts{2, 2, 0, 0})) << "the first context keeps its own";
+
+    // A new size replaces the context; its texture objects went with the old
+    // one, so the new context makes and fills its own (no name of the old one
+    // is deleted in it).
+    ASSERT_TRUE(view.makeCurrent(kSize, kSize / 2, error)) << error;
+    EXPECT_TRUE(scene.contextList().current()->textures.empty());
+    ASSERT_EQ(draw(mesh, scene, counting.api()), 1);
+    EXPECT_EQ(counts, (test::TextureCallCounts{3, 3, 0, 0}));
+    EXPECT_EQ(liveTextureNames(isTexture()).size(), 1u);
 }
 
 TEST_F(MeshDrawTest, MeshesWithoutUsableTextureDrawInThePlainColour) {

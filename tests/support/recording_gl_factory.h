@@ -16,6 +16,10 @@ class RecordingGlFactory : public GlContextFactory {
 public:
     void setPixelFormat(GlSurface) override { calls.push_back("format"); }
     GlContext createContext(GlSurface) override {
+        if (refuseCreate) {
+            calls.push_back("create refused");
+            return nullptr;
+        }
         ++created;
         calls.push_back("create " + std::to_string(created));
         return reinterpret_cast<GlContext>(static_cast<uintptr_t>(created));
@@ -35,6 +39,7 @@ public:
 
     std::vector<std::string> calls;
     int created = 0;
+    bool refuseCreate = false;  // createContext fails, as without a display
     // Appended to each "delete N" entry: what the test wants to see at that moment.
     std::function<std::string()> deleteNote;
 };

@@ -59,6 +59,7 @@ GrabResult DesktopCaptureSource::grabWindowImage(ImageBuffer& image) {
     std::transform(deviceWords_.begin(), deviceWords_.end(), image.pixels.begin(), swapRedBlue);
     image.width = area.width;
     image.height = area.height;
+    image.markPixelsChanged();
     return GrabResult::Grabbed;
 }
 

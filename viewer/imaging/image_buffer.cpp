@@ -1,6 +1,7 @@
 #include "viewer/imaging/image_buffer.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "shared/object_counter.h"
 
@@ -8,11 +9,17 @@ namespace kestrel {
 
 ImageBuffer::ImageBuffer() : id(takeObjectId()), name("tex " + std::to_string(id)) {}
 
+void ImageBuffer::markPixelsChanged() {
+    static std::atomic<uint64_t> lastStamp{0};
+    pixelVersion_ = ++lastStamp;
+}
+
 void ImageBuffer::allocatePixels(int32_t newWidth, int32_t newHeight) {
     pixels.clear();
     if (newWidth > 0 && newHeight > 0) {
         pixels.assign(static_cast<size_t>(newWidth) * static_cast<size_t>(newHeight), 0u);
     }
+    markPixelsChanged();
 }
 
 bool ImageBuffer::loadPeerImage(const std::string& newPath) {
@@ -20,6 +27,7 @@ bool ImageBuffer::loadPeerImage(const std::string& newPath) {
     width = 0;
     height = 0;
     path.clear();
+    markPixelsChanged();
     if (!peerPixels) {
         return false;
     }
@@ -40,6 +48,7 @@ int32_t ImageBuffer::copyPeerPixels() {
     std::transform(peerPixels, peerPixels + kCount, pixels.begin(), swapRedBlue);
     width = kPeerImageSide;
     height = kPeerImageSide;
+    markPixelsChanged();
     return 1;
 }
 
@@ -56,7 +65,14 @@ int32_t ImageBuffer::refreshImage(const std::string& fromPath) {
 }
 
 GrabResult grabWindowImage(ImageBuffer& image) {
-    return image.captureSource ? image.captureSource->grabWindowImage(image) : GrabResult::NoWindow;
+    if (!image.captureSource) {
+        return GrabResult::NoWindow;
+    }
+    const GrabResult result = image.captureSource->grabWindowImage(image);
+    if (result == GrabResult::Grabbed) {
+        image.markPixelsChanged();
+    }
+    return result;
 }
 
 GrabResult refreshCapture(ImageBuffer& image) {

@@ -56,6 +56,14 @@ class ImageBuffer {
 public:
     ImageBuffer();  // takes the next object id; named "tex %d"
 
+    // Every write of `pixels` (or of the size) ends with markPixelsChanged:
+    // the display keeps each image's texture on the graphics side and sends
+    // the pixels again only when this stamp moved. Stamps come from one
+    // process-wide sequence, so no two writes of any images share one; 0
+    // means never written.
+    uint64_t pixelVersion() const { return pixelVersion_; }
+    void markPixelsChanged();
+
     int32_t id;
     std::string name;
     std::string path;              // where the pixels were last loaded from
@@ -96,13 +104,17 @@ public:
     // Writes bmp, jpg, tga or png by the lower-cased last three characters
     // of the path; 1 when an encoder ran, 0 otherwise.
     int32_t saveImageFile(const std::string& path) const;
+
+private:
+    uint64_t pixelVersion_ = 0;
 };
 
 // Reads and decodes a TGA, JPEG, BMP or PNG file, showing no message: false
 // with a one-line reason that names the file.
 bool decodeImageFile(const std::string& path, DecodedImage& image, std::string& error);
 
-// The image's capture source's grab; NoWindow without a source.
+// The image's capture source's grab (marking the pixels changed when it
+// grabbed); NoWindow without a source.
 GrabResult grabWindowImage(ImageBuffer& image);
 // NoWindow unless the source is WindowCapture; else the grab's result,
 // turning the image into a File image without capture target (and source)

@@ -53,6 +53,7 @@ bool ImageBuffer::loadImageFile(const std::string& givenPath) {
     width = 0;
     height = 0;
     path.clear();
+    markPixelsChanged();
 
     DecodedImage image;
     if (!readImageFile(newPath, image)) {
@@ -61,6 +62,7 @@ bool ImageBuffer::loadImageFile(const std::string& givenPath) {
     pixels = std::move(image.pixels);
     width = image.width;
     height = image.height;
+    markPixelsChanged();
     path = newPath;
     return true;
 }
@@ -77,6 +79,7 @@ bool ImageBuffer::reloadImageFile(const std::string& givenPath) {
     pixels = std::move(image.pixels);
     width = image.width;
     height = image.height;
+    markPixelsChanged();
     path = givenPath;
     return true;
 }

@@ -88,6 +88,7 @@ void ImageBuffer::resampleBicubic(int32_t newWidth, int32_t newHeight) {
     pixels = std::move(result);
     width = newWidth;
     height = newHeight;
+    markPixelsChanged();
 }
 
 }  // namespace kestrel

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "shared/math3d.h"
+#include "viewer/scene/pick_arrays.h"
 #include "viewer/scene/stitching.h"
 
 namespace kestrel {
@@ -45,6 +46,8 @@ public:
     uint32_t drawFlags = kDefaultDrawFlags;
     Vec3 anchor{0, 0, 0};  // no operation changes it
     StitchOptions stitch;  // how a sculpt build closes the grid
+    // The pick pass's arrays, kept between frames.
+    PickArrays pickArrays;
 
     int32_t vertexCount() const { return static_cast<int32_t>(vertices.size()); }
     int32_t normalCount() const { return static_cast<int32_t>(normals.size()); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "viewer/scene/image_textures.h"
 #include "viewer/scene/model_transform.h"
 #include "viewer/scene/scene.h"
 
@@ -10,8 +11,6 @@ namespace {
 
 static_assert(sizeof(Vec3) == 3 * sizeof(GLfloat) && sizeof(Vec2) == 2 * sizeof(GLfloat),
               "vertex arrays are handed to GL as packed floats");
-
-constexpr GLuint kNoTextureName = static_cast<GLuint>(-1);
 
 // Meshes from the builders always pass; anything else must not make GL read
 // past the arrays.
@@ -31,24 +30,6 @@ const ImageBuffer* textureImage(const Mesh& mesh, const Scene& scene) {
     }
     const auto texels = static_cast<uint64_t>(image->width) * static_cast<uint64_t>(image->height);
     return image->pixels.size() >= texels ? image : nullptr;
-}
-
-GLuint uploadTexture(const ImageBuffer& image, const GlApi& gl) {
-    gl.glEnable(GL_TEXTURE_2D);
-    GLuint name = kNoTextureName;
-    gl.glGenTextures(1, &name);
-    if (name == kNoTextureName) {
-        return name;
-    }
-    gl.glBindTexture(GL_TEXTURE_2D, name);
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    // Pixel words are the bytes R, G, B, 0 in memory, rows top first.
-    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA,
-                    GL_UNSIGNED_BYTE, image.pixels.data());
-    return name;
 }
 
 void drawAxisMarkerThirds(const Mesh& mesh, GLenum mode, const GlApi& gl) {
@@ -86,12 +67,7 @@ void applyModelTransform(Mesh& mesh, const GlApi& gl) {
     }
 }
 
-PickColor pickColor(int32_t meshIndex, int32_t triangle) {
-    return {static_cast<uint8_t>((meshIndex + 1) % 256), static_cast<uint8_t>(triangle % 256),
-            static_cast<uint8_t>((triangle >> 8) % 256)};
-}
-
-int32_t draw(Mesh& mesh, const Scene& scene, const GlApi& gl) {
+int32_t draw(Mesh& mesh, Scene& scene, const GlApi& gl) {
     if (!drawable(mesh)) {
         return 0;
     }
@@ -115,10 +91,9 @@ int32_t draw(Mesh& mesh, const Scene& scene, const GlApi& gl) {
     if (hasNormals) {
         gl.glNormalPointer(GL_FLOAT, 0, mesh.normals.data());
     }
-    GLuint textureName = kNoTextureName;
     if (textured) {
         if (image != nullptr) {
-            textureName = uploadTexture(*image, gl);
+            bindImageTexture(*image, scene.contextList(), gl);
         }
         gl.glTexCoordPointer(2, GL_FLOAT, sizeof(Vec2), mesh.texCoords.data());
     }
@@ -137,9 +112,6 @@ int32_t draw(Mesh& mesh, const Scene& scene, const GlApi& gl) {
     gl.glDisableClientState(GL_NORMAL_ARRAY);
     gl.glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     gl.glBindTexture(GL_TEXTURE_2D, 0);
-    if (textureName != kNoTextureName) {
-        gl.glDeleteTextures(1, &textureName);
-    }
     return 1;
 }
 
@@ -152,18 +124,18 @@ int32_t drawPickIds(Mesh& mesh, const Scene& scene, const GlApi& gl) {
         return 1;
     }
     gl.glEnable(GL_COLOR_MATERIAL);
-    const int32_t meshIndex = scene.meshIndexOf(mesh.id);
-    gl.glBegin(GL_TRIANGLES);
-    const int32_t triangles = mesh.indexCount() / 3;
-    for (int32_t t = 0; t < triangles; ++t) {
-        const PickColor color = pickColor(meshIndex, t);
-        gl.glColor3ub(color.red, color.green, color.blue);
-        for (int32_t corner = 0; corner < 3; ++corner) {
-            const Vec3& position = mesh.vertices[mesh.indices[static_cast<size_t>(3 * t + corner)]];
-            gl.glVertex3fv(&position.x);
-        }
+    PickArrays& arrays = mesh.pickArrays;
+    arrays.update(mesh.vertices, mesh.indices, scene.meshIndexOf(mesh.id));
+    if (arrays.corners().empty()) {
+        return 1;
     }
-    gl.glEnd();
+    gl.glEnableClientState(GL_VERTEX_ARRAY);
+    gl.glEnableClientState(GL_COLOR_ARRAY);
+    gl.glVertexPointer(3, GL_FLOAT, 0, arrays.corners().data());
+    gl.glColorPointer(3, GL_UNSIGNED_BYTE, 0, arrays.colors().data());
+    gl.glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(arrays.corners().size()));
+    gl.glDisableClientState(GL_COLOR_ARRAY);
+    gl.glDisableClientState(GL_VERTEX_ARRAY);
     return 1;
 }
 

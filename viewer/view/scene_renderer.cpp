@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/gl/glu.h"
+#include "viewer/scene/image_textures.h"
 #include "viewer/scene/mesh_draw.h"
 #include "viewer/scene/model_transform.h"
 #include "viewer/scene/scene.h"
@@ -209,6 +210,7 @@ void drawMarkerPass(RenderMode mode, Scene& scene, const Camera& camera, const G
 
 void renderDisplay(Scene& scene, const Camera& camera, const GlApi& gl, int32_t width,
                    int32_t height, LightMode light) {
+    deleteTexturesOfRemovedImages(scene, gl);
     const MatrixD rotation = cameraRotation(camera);
     if (!setUpFrame(camera, gl, width, height)) {
         return;

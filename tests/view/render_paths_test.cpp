@@ -1,0 +1,206 @@
+// The kept texture objects and pick arrays draw exactly what sending every
+// texture every frame and the immediate-mode pick pass drew: whole frames of
+// overlapping textured sculpt meshes and the axis marker, compared byte for
+// byte, across camera moves, new pixels and a removed mesh.
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+#include <set>
+#include <string>
+
+#include "tests/support/previous_render_paths.h"
+#include "tests/support/render_support.h"
+#include "viewer/scene/scene.h"
+#include "viewer/scene/sculpt_builder.h"
+#include "viewer/view/offscreen_render.h"
+
+namespace kestrel {
+namespace {
+
+using test::Picture;
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+
+const std::string kExamples = KESTREL_EXAMPLES_DIR;
+
+struct CameraCase {
+    const char* what;
+    Camera camera;
+};
+
+std::vector<CameraCase> cameraCases() {
+    Camera turned;
+    turned.orientation = quaternionFromYawPitchRoll(0.7f, 0.4f, 0.2f);
+    turned.pan = {0.1f, 0.2f, -0.1f};
+    Camera far;
+    far.distance = 5.5f;  // the marker grows
+    far.orientation = quaternionFromYawPitchRoll(-0.5f, std::numbers::pi_v<float> / 2, 0);
+    return {{"default camera", Camera{}}, {"turned and panned", turned}, {"far", far}};
+}
+
+class RenderPathsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        buildAxisMarker(*scene.findMesh(scene.createMesh()));
+        const int32_t checker = loadedImage("checker_512.png");
+        const int32_t mushroom = loadedImage("mushroom.jpg");
+        // Overlapping spheres; two share the checker texture, one has none.
+        struct Placement {
+            Vec3 move, rotate;
+            float scale;
+            int32_t texture;
+        };
+        const Placement placements[] = {
+            {{0, 0, 0}, {0, 0, 0}, 0.6f, checker},
+            {{0.3f, -0.2f, 0.1f}, {20, 30, 0}, 0.5f, mushroom},
+            {{-0.25f, 0.3f, -0.1f}, {0, 0, 45}, 0.5f, checker},
+            {{0.1f, -0.4f, -0.3f}, {10, 0, 0}, 0.4f, -1},
+        };
+        for (const Placement& p : placements) {
+            Mesh& mesh = *scene.findMesh(scene.createMesh());
+            ASSERT_EQ(buildFromSculpt(mesh, *scene.findImage(loadedImage("sphere.png")), 33), 0);
+            mesh.move = p.move;
+            mesh.rotate = p.rotate;
+            mesh.scale = {p.scale, p.scale, p.scale};
+            mesh.textureId = p.texture;
+            meshIds.push_back(mesh.id);
+        }
+        scene.findMesh(meshIds[1])->selectFlags = kSelectedBit;
+        std::string error;
+        ASSERT_TRUE(view.makeCurrent(kWidth, kHeight, error)) << error;
+    }
+
+    int32_t loadedImage(const char* file) {
+        const int32_t id = scene.createImage();
+        EXPECT_TRUE(scene.findImage(id)->loadImageFile(kExamples + "/" + file)) << file;
+        return id;
+    }
+
+    using Renderer = void (*)(Scene&, const Camera&, const GlApi&, int32_t, int32_t);
+    Picture render(Renderer renderer, const Camera& camera) {
+        renderer(scene, camera, view.gl(), kWidth, kHeight);
+        return {kWidth, kHeight, view.readPixels()};
+    }
+
+    // Renders new, old, new (the first frame also fixes each mesh's rounded
+    // move) and expects every byte equal.
+    void expectSamePictures(Renderer current, Renderer previous, const Camera& camera) {
+        const Picture first = render(current, camera);
+        const Picture before = render(previous, camera);
+        const Picture again = render(current, camera);
+        EXPECT_TRUE(first.rgba == before.rgba)
+            << differingPixels(first, before) << " pixels differ";
+        EXPECT_TRUE(again.rgba == before.rgba)
+            << differingPixels(again, before) << " pixels differ";
+    }
+
+    static int differingPixels(const Picture& a, const Picture& b) {
+        int count = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                count += a.at(x, y) == b.at(x, y) ? 0 : 1;
+            }
+        }
+        return count;
+    }
+
+    static std::set<int> colours(const Picture& p) {
+        std::set<int> found;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const test::Rgb c = p.at(x, y);
+                found.insert(c.red << 16 | c.green << 8 | c.blue);
+            }
+        }
+        return found;
+    }
+
+    Scene scene;
+    OffscreenView view{scene};
+    std::vector<int32_t> meshIds;
+};
+
+TEST_F(RenderPathsTest, PickPictureIsTheImmediateModeOne) {
+    for (const CameraCase& c : cameraCases()) {
+        SCOPED_TRACE(c.what);
+        expectSamePictures(renderPick, test::immediatePickRender, c.camera);
+        // Not a trivial picture: many triangles of several meshes, and the marker.
+        const Picture pick = render(renderPick, c.camera);
+        const std::set<int> found = colours(pick);
+        EXPECT_GT(found.size(), 500u);
+        std::set<int> meshes;
+        for (int colour : found) {
+            meshes.insert(colour >> 16);
+        }
+        EXPECT_EQ(meshes, (std::set<int>{0, 1, 2, 3, 4, 5}));
+    }
+}
+
+TEST_F(RenderPathsTest, PickPictureFollowsRebuildsAndListChanges) {
+    const Camera camera;
+    render(renderPick, camera);
+    // Rebuilt in place at another level, then the first sphere removed: list
+    // indices of the later meshes move down by one.
+    Mesh& rebuilt = *scene.findMesh(meshIds[2]);
+    ASSERT_EQ(buildFromSculpt(rebuilt, *scene.findImage(rebuilt.sculptImageId), 17), 0);
+    expectSamePictures(renderPick, test::immediatePickRender, camera);
+    ASSERT_GT(scene.removeMesh(meshIds[0]), 0);
+    expectSamePictures(renderPick, test::immediatePickRender, camera);
+}
+
+TEST_F(RenderPathsTest, DisplayPictureIsThePerFrameUploadOne) {
+    for (const CameraCase& c : cameraCases()) {
+        SCOPED_TRACE(c.what);
+        expectSamePictures(test::classicDisplayRender, test::uploadEveryFrameDisplayRender,
+                           c.camera);
+        EXPECT_GT(colours(render(test::classicDisplayRender, c.camera)).size(), 200u);
+    }
+}
+
+TEST_F(RenderPathsTest, DisplayPictureFollowsNewPixelsAndRemovedImages) {
+    const Camera camera;
+    render(test::classicDisplayRender, camera);
+    struct Step {
+        const char* what;
+        void (*change)(Scene&, const std::vector<int32_t>&);
+    };
+    const Step steps[] = {
+        {"texture repainted in place",
+         [](Scene& s, const std::vector<int32_t>& ids) {
+             ImageBuffer& image = *s.findImage(s.findMesh(ids[1])->textureId);
+             for (size_t i = 0; i < image.pixels.size(); i += 3) {
+                 image.pixels[i] = 0x0000FFu;
+             }
+             image.markPixelsChanged();
+         }},
+        {"texture of another size",
+         [](Scene& s, const std::vector<int32_t>& ids) {
+             ImageBuffer& image = *s.findImage(s.findMesh(ids[1])->textureId);
+             image.resampleBicubic(64, 32);
+         }},
+        {"mesh and its texture removed, a new image takes a texture slot",
+         [](Scene& s, const std::vector<int32_t>& ids) {
+             s.removeMesh(ids[1]);
+             Mesh& untextured = *s.findMesh(ids[3]);
+             untextured.textureId = s.createImage();
+             ImageBuffer& image = *s.findImage(untextured.textureId);
+             image.allocatePixels(8, 8);
+             image.width = 8;
+             image.height = 8;
+             for (size_t i = 0; i < image.pixels.size(); ++i) {
+                 image.pixels[i] = (i % 2 == 0) ? 0x00FF00u : 0xFF00FFu;
+             }
+             image.markPixelsChanged();
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change(scene, meshIds);
+        expectSamePictures(test::classicDisplayRender, test::uploadEveryFrameDisplayRender, camera);
+    }
+}
+
+}  // namespace
+}  // namespace kestrel
