@@ -3,7 +3,8 @@
 # the lowest priority, each from its committed seeds to a given number of
 # executions, then minimises what it found into BUILD/fuzz-min/NAME.
 #   tests/fuzz/run_fuzzers.sh BUILD [NAME...]
-# RUNS (default 10000000) and JPEG_RUNS (default 2000000) set the counts.
+# RUNS (default 10000000) and JPEG_RUNS (default 2000000) set the counts;
+# SECONDS_EACH, when set, also stops each fuzzer after that many seconds.
 # Logs go to BUILD/fuzz-logs/NAME.log; copy a minimised folder over
 # tests/fuzz/corpus/NAME to keep it.
 set -euo pipefail
@@ -18,7 +19,8 @@ fi
 max_len() {
     case "$1" in
         peer_packet) echo 64 ;;
-        peer_record | texture_ini) echo 1200 ;;
+        texture_ini) echo 1200 ;;
+        peer_record) echo 17000 ;;
         project) echo 8192 ;;
         *) echo 4096 ;;
     esac
@@ -35,7 +37,7 @@ for name in "${names[@]}"; do
     log="$build/fuzz-logs/$name.log"
     start=$(date +%s)
     nice -n 19 "$build/bin/fuzz_$name" -runs="$runs" -max_len="$(max_len "$name")" \
-        -timeout=10 -malloc_limit_mb=1024 -print_final_stats=1 \
+        -timeout=10 -malloc_limit_mb=1024 -print_final_stats=1 -max_total_time="${SECONDS_EACH:-0}" \
         -artifact_prefix="$build/fuzz-artifacts/$name/" \
         "$work" "$here/corpus/$name" >"$log" 2>&1 || echo "fuzz_$name stopped with a finding, see $log"
     echo "fuzz_$name: $(($(date +%s) - start)) s" >>"$log"
