@@ -118,6 +118,7 @@ public:
         }
         QCoreApplication::processEvents();
         ++steps_;
+        mostRows_ = std::max(mostRows_, list().topLevelItemCount());
     }
 
     // Asks for a repaint and waits until the view has painted again.
@@ -128,6 +129,9 @@ public:
     }
 
     int steps() const { return steps_; }
+    // The most rows the image list had after a step: a run whose loads all
+    // failed would test little.
+    int mostRows() const { return mostRows_; }
 
 private:
     int pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(random_); }
@@ -302,6 +306,7 @@ private:
     std::mt19937_64 random_;
     int paints_ = 0;
     int steps_ = 0;
+    int mostRows_ = 0;
 };
 
 class MainWindowMonkeyTest : public ::testing::Test {
@@ -362,13 +367,14 @@ TEST_F(MainWindowMonkeyTest, RandomInputKeepsTheWindowWorkingAndItsMemoryFlat) {
         const auto* rows = qobject_cast<QTreeWidget*>(window.panel().control(panel_id::kImageList));
         EXPECT_EQ(static_cast<size_t>(rows->topLevelItemCount()),
                   imageListRows(document.panel()).size());
+        EXPECT_GT(monkey.mostRows(), 2);
 
         const double growth =
             static_cast<double>(endMemory - warmUpMemory) / static_cast<double>(warmUpMemory);
         std::printf(
-            "monkey: %d steps; resident memory %.1f MB after the first tenth, %.1f MB at "
-            "the end (%+.1f %%)\n",
-            monkey.steps(), static_cast<double>(warmUpMemory) / 1e6,
+            "monkey: %d steps, at most %d rows; resident memory %.1f MB after the first "
+            "tenth, %.1f MB at the end (%+.1f %%)\n",
+            monkey.steps(), monkey.mostRows(), static_cast<double>(warmUpMemory) / 1e6,
             static_cast<double>(endMemory) / 1e6, growth * 100);
         RecordProperty("steps", monkey.steps());
         ASSERT_GT(warmUpMemory, 0);
