@@ -231,8 +231,10 @@ TEST(PngCodec, ReadsAFileWithoutItsEndChunkButRefusesCutImageData) {
 // runs out of memory. The sanitizers reserve far more address space than that, so
 // their builds leave this to the fuzzer.
 TEST(PngCodec, AChunkLongerThanTheFileIsNotAllocated) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__has_feature)
-#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "address space limits do not work under AddressSanitizer";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
     GTEST_SKIP() << "address space limits do not work under AddressSanitizer";
 #endif
 #endif
