@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 #include <spng.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <span>
 #include <string_view>
 
 #include "tests/imaging/imaging_test_support.h"
+#include "tests/support/file_bytes.h"
 #include "viewer/imaging/codecs/byte_io.h"
 #include "viewer/imaging/codecs/image_codec.h"
 
@@ -216,6 +223,52 @@ TEST(PngCodec, ReadsAFileWithoutItsEndChunkButRefusesCutImageData) {
             ASSERT_EQ(decodeOk(cut).pixels, picture) << "cut to " << length;
         }
     }
+}
+
+// A text chunk after the image data that says it is a gigabyte long (a
+// fuzzer's find) is refused or skipped without asking for its stated length:
+// in a child whose address space has room for 256 MB more, decoding never
+// runs out of memory. The sanitizers reserve far more address space than that, so
+// their builds leave this to the fuzzer.
+TEST(PngCodec, AChunkLongerThanTheFileIsNotAllocated) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "address space limits do not work under AddressSanitizer";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "address space limits do not work under AddressSanitizer";
+#endif
+#endif
+    // A 10 x 2 picture whose text chunk after the image data says it is
+    // 0x45000000 bytes long; the file is 543 bytes.
+    const std::vector<uint8_t> file = test::fileBytes(
+        std::string(KESTREL_EXAMPLES_DIR) + "/../tests/fuzz/corpus/png/huge_text_chunk.png");
+    ASSERT_EQ(file.size(), 543u);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        std::ifstream status("/proc/self/statm");
+        uint64_t pages = 0;
+        status >> pages;
+        limit.rlim_cur =
+            pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE)) + (uint64_t{256} << 20);
+        setrlimit(RLIMIT_AS, &limit);
+        // With checksums not verified the library reads a chunk's data before its
+        // CRC, so that is the setting that would allocate.
+        bool read = true;
+        for (const bool verify : {true, false}) {
+            DecodeLimits limits;
+            limits.verifyChecksums = verify;
+            DecodedImage image;
+            read = read &&
+                   pngCodec().decode(file, limits, image).reason != "out of memory decoding PNG";
+        }
+        _exit(read ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace

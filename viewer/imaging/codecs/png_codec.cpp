@@ -20,9 +20,11 @@ constexpr uint8_t kImageDataType[4] = {'I', 'D', 'A', 'T'};
 // Length and type before a chunk's data, its CRC after.
 constexpr size_t kChunkHeaderSize = 8;
 constexpr size_t kChunkCrcSize = 4;
-// Ancillary chunks (text, ICC profiles) may inflate to at most this much.
+// Ancillary chunks (text, ICC profiles) may be and inflate to at most this
+// much; the library keeps the first limit at or below the second and does
+// not apply it to image data.
 constexpr size_t kChunkCacheLimit = size_t{32} << 20;
-constexpr size_t kChunkSizeLimit = size_t{256} << 20;
+constexpr size_t kChunkSizeLimit = kChunkCacheLimit;
 // Deflate cannot expand data by more than about 1032 : 1.
 constexpr int64_t kMaxInflateRatio = 1032;
 
@@ -97,7 +99,11 @@ public:
         }
         auto maxSide = static_cast<uint32_t>(limits.maxSide);
         spng_set_image_limits(ctx.get(), maxSide, maxSide);
-        spng_set_chunk_limits(ctx.get(), kChunkSizeLimit, kChunkCacheLimit);
+        // Without these limits a chunk's stated length is allocated before its
+        // bytes are read: a few hundred bytes could ask for gigabytes.
+        if (spng_set_chunk_limits(ctx.get(), kChunkSizeLimit, kChunkCacheLimit) != 0) {
+            return codecFailure("PNG decoder refused its chunk limits");
+        }
         if (!limits.verifyChecksums) {
             spng_set_crc_action(ctx.get(), SPNG_CRC_USE, SPNG_CRC_USE);
         }

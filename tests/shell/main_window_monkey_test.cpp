@@ -1,0 +1,390 @@
+// The viewer's main window driven by seeded random input for a set time:
+// clicks, drags, double clicks and the wheel in the 3D view; every panel
+// button with its file dialogs answered from the examples, a temp folder and
+// broken or missing files; the image list's rows and check boxes, the Level
+// combo, the nine spins, Ctrl+N, F6 and dropped files. The window must keep
+// painting, its list must match the scene, and the resident memory must stay
+// flat. The seed is printed; KESTREL_MONKEY_SEED repeats a run and
+// KESTREL_MONKEY_SECONDS sets its length (default 60). Under the address
+// sanitizer this also finds use after free and leaks on those paths.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTest>
+#include <QTreeWidget>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/support/file_bytes.h"
+#include "tests/support/monkey_settings.h"
+#include "tests/support/process_until.h"
+#include "tests/support/recording_dialogs.h"
+#include "tests/support/resident_memory.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
+#include "viewer/panel/panel_layout.h"
+#include "viewer/panel/panel_operations.h"
+#include "viewer/panel/widgets/ctmc012_view.h"
+#include "viewer/shell/main_window.h"
+#include "viewer/view/gl_view.h"
+
+namespace kestrel {
+namespace {
+
+const std::string kExamples = KESTREL_EXAMPLES_DIR;
+
+// Above this many meshes the monkey stops adding and erases instead, so a
+// long run reaches a steady state whose memory can be compared.
+constexpr int kMaxMeshes = 24;
+// Resident memory after the whole run against after its first tenth: a run
+// of at least kSteadyRunSeconds must stay within kSteadyGrowth; one of at
+// least kCheckedRunSeconds is still warming up (caches, the allocator's
+// pools, the sanitizer's quarantine) and must stay within kWarmUpGrowth; a
+// shorter one only reports it, its first tenth is too early to compare.
+constexpr int kSteadyRunSeconds = 300;
+constexpr double kSteadyGrowth = 0.10;
+constexpr int kCheckedRunSeconds = 60;
+constexpr double kWarmUpGrowth = 0.50;
+
+class Monkey {
+public:
+    Monkey(MainWindow& window, Document& document, test::RecordingDialogs& dialogs,
+           const test::TempDir& dir, uint64_t seed)
+        : window_(window), document_(document), dialogs_(dialogs), dir_(dir), random_(seed) {
+        test::writeBytes(dir_.file("broken.png"), {0x89, 'P', 'N', 'G', 1, 2, 3});
+        test::writeBytes(dir_.file("broken.krv"), {'K', 'R', 'V', 0, 9, 9, 9});
+        QObject::connect(&window_.view(), &GLView::painted, [this] { ++paints_; });
+    }
+
+    // One random action, with the dialogs it may open answered beforehand.
+    void step() {
+        dialogs_.messages.clear();
+        dialogs_.questions.clear();
+        dialogs_.fileRequests.clear();
+        dialogs_.answers.clear();
+        for (int i = 0; i < 4; ++i) {
+            dialogs_.answers.push_back(chance(2));
+        }
+        dialogs_.fileAnswers.clear();
+        struct Action {
+            int weight;
+            std::function<void()> run;
+        };
+        const std::vector<Action> actions = {
+            {8, [this] { clickInView(); }},
+            {8, [this] { dragInView(); }},
+            {2, [this] { doubleClickInView(); }},
+            {6, [this] { wheelInView(); }},
+            {5, [this] { loadSculpt(); }},
+            {3, [this] { clickButton(panel_id::kSculptErase); }},
+            {2, [this] { clickButton(panel_id::kSculptUpdate); }},
+            {3, [this] { loadTexture(); }},
+            {2, [this] { saveProject(); }},
+            {2, [this] { loadProject(); }},
+            {6, [this] { clickButton(kDisplayButtonIds[pick(8)]); }},
+            {1, [this] { clickButton(panel_id::kTopWindow); }},
+            {5, [this] { selectRow(); }},
+            {4, [this] { toggleRowCheck(); }},
+            {3, [this] { chooseLevel(); }},
+            {6, [this] { changeSpin(); }},
+            {1, [this] { addAxisMarker(); }},
+            {1, [this] { QTest::keyClick(&window_, Qt::Key_F6); }},
+            {1, [this] { dropFiles(); }},
+        };
+        int total = 0;
+        for (const Action& action : actions) {
+            total += action.weight;
+        }
+        int roll = pick(total);
+        for (const Action& action : actions) {
+            if (roll < action.weight) {
+                action.run();
+                break;
+            }
+            roll -= action.weight;
+        }
+        QCoreApplication::processEvents();
+        ++steps_;
+        mostRows_ = std::max(mostRows_, list().topLevelItemCount());
+    }
+
+    // Asks for a repaint and waits until the view has painted again.
+    bool repaints() {
+        const int before = paints_;
+        window_.view().startRepaintTimer(0);
+        return test::processUntil([&] { return paints_ > before; });
+    }
+
+    int steps() const { return steps_; }
+    // The most rows the image list had after a step: a run whose loads all
+    // failed would test little.
+    int mostRows() const { return mostRows_; }
+
+private:
+    int pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(random_); }
+    bool chance(int oneIn) { return pick(oneIn) == 0; }
+
+    QPoint viewPoint() {
+        const QSize size = window_.view().size();
+        return {pick(std::max(1, size.width())), pick(std::max(1, size.height()))};
+    }
+    Qt::MouseButton anyButton() {
+        const Qt::MouseButton buttons[3] = {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton};
+        return chance(2) ? Qt::LeftButton : buttons[pick(3)];
+    }
+    Qt::KeyboardModifiers anyModifiers() {
+        const Qt::KeyboardModifiers choices[4] = {Qt::NoModifier, Qt::ShiftModifier,
+                                                  Qt::ControlModifier, Qt::AltModifier};
+        return chance(2) ? Qt::NoModifier : choices[pick(4)];
+    }
+
+    void clickInView() {
+        const QPoint at = viewPoint();
+        QTest::mouseMove(&window_.view(), at);
+        QTest::mouseClick(&window_.view(), anyButton(), anyModifiers(), at);
+    }
+    void dragInView() {
+        const Qt::MouseButton button = anyButton();
+        const Qt::KeyboardModifiers modifiers = anyModifiers();
+        QPoint at = viewPoint();
+        QTest::mouseMove(&window_.view(), at);
+        QTest::mousePress(&window_.view(), button, modifiers, at);
+        for (int moves = 1 + pick(8); moves > 0; --moves) {
+            // Qt's test events must land inside the window.
+            const QSize size = window_.view().size();
+            at = QPoint(std::clamp(at.x() + pick(81) - 40, 0, size.width() - 1),
+                        std::clamp(at.y() + pick(81) - 40, 0, size.height() - 1));
+            QTest::mouseMove(&window_.view(), at);
+            QCoreApplication::processEvents();
+        }
+        QTest::mouseRelease(&window_.view(), button, modifiers, at);
+    }
+    void doubleClickInView() {
+        QTest::mouseDClick(&window_.view(), Qt::LeftButton, Qt::NoModifier, viewPoint());
+    }
+    void wheelInView() {
+        const QPoint at = viewPoint();
+        const int notches = pick(7) - 3;
+        QWheelEvent wheel(at, window_.view().mapToGlobal(at), QPoint(),
+                          QPoint(0, notches * QWheelEvent::DefaultDeltasPerStep), Qt::NoButton,
+                          anyModifiers(), Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&window_.view(), &wheel);
+    }
+
+    void clickButton(int id) {
+        auto* button = qobject_cast<QAbstractButton*>(window_.panel().control(id));
+        ASSERT_NE(button, nullptr) << id;
+        if (button->isVisible() && button->isEnabled()) {
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+    }
+
+    bool full() const { return document_.scene().meshCount() >= kMaxMeshes; }
+
+    // An example image, sometimes a broken or missing file, or a cancel.
+    std::optional<std::string> anyImage() {
+        const char* names[] = {"sphere.png",    "cone.bmp",    "torus.tga",      "mushroom.jpg",
+                               "egg_64x32.png", "dot_1x1.png", "checker_512.png"};
+        switch (pick(10)) {
+            case 0:
+                return std::nullopt;
+            case 1:
+                return dir_.file("broken.png");
+            case 2:
+                return dir_.file("missing.tga");
+            default:
+                return kExamples + "/" + names[pick(7)];
+        }
+    }
+    std::string projectSlot() { return dir_.file("slot" + std::to_string(pick(3)) + ".krv"); }
+
+    void loadSculpt() {
+        if (full()) {
+            clickButton(panel_id::kSculptErase);
+            return;
+        }
+        dialogs_.fileAnswers.push_back(anyImage());
+        clickButton(panel_id::kSculptLoad);
+    }
+    void loadTexture() {
+        dialogs_.fileAnswers.push_back(anyImage());
+        clickButton(panel_id::kTextureLoad);
+    }
+    void saveProject() {
+        if (chance(8)) {
+            dialogs_.fileAnswers.push_back(dir_.file("no-such-folder/p.krv"));
+        } else {
+            dialogs_.fileAnswers.push_back(projectSlot());
+        }
+        clickButton(panel_id::kProjectSave);
+    }
+    void loadProject() {
+        switch (pick(6)) {
+            case 0:
+                dialogs_.fileAnswers.push_back(dir_.file("broken.krv"));
+                break;
+            case 1:
+                dialogs_.fileAnswers.push_back(std::nullopt);
+                break;
+            default:
+                // A slot not saved yet is a missing file.
+                dialogs_.fileAnswers.push_back(projectSlot());
+        }
+        clickButton(panel_id::kProjectLoad);
+    }
+
+    QTreeWidget& list() {
+        return *qobject_cast<QTreeWidget*>(window_.panel().control(panel_id::kImageList));
+    }
+    void selectRow() {
+        QTreeWidget& rows = list();
+        if (rows.topLevelItemCount() == 0) {
+            return;
+        }
+        QTreeWidgetItem* item = rows.topLevelItem(pick(rows.topLevelItemCount()));
+        rows.scrollToItem(item);
+        const QRect area = rows.visualItemRect(item);
+        QTest::mouseClick(rows.viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(area.center().x(), area.center().y()));
+    }
+    void toggleRowCheck() {
+        QTreeWidget& rows = list();
+        if (rows.topLevelItemCount() == 0) {
+            return;
+        }
+        QTreeWidgetItem* item = rows.topLevelItem(pick(rows.topLevelItemCount()));
+        item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    }
+    void chooseLevel() {
+        auto* level = qobject_cast<QComboBox*>(window_.panel().control(panel_id::kLevel));
+        ASSERT_NE(level, nullptr);
+        level->setCurrentIndex(pick(level->count()));
+    }
+    void changeSpin() {
+        auto* spin = qobject_cast<QSpinBox*>(window_.panel().control(kSpinFieldIds[pick(9)]));
+        ASSERT_NE(spin, nullptr);
+        if (chance(2)) {
+            spin->stepBy(pick(21) - 10);
+        } else {
+            spin->setValue(spin->minimum() + pick(spin->maximum() - spin->minimum() + 1));
+        }
+    }
+    void addAxisMarker() {
+        if (!full()) {
+            QTest::keyClick(&window_, Qt::Key_N, Qt::ControlModifier);
+        }
+    }
+    void dropFiles() {
+        QStringList paths;
+        for (int files = 1 + pick(3); files > 0; --files) {
+            if (chance(3)) {
+                paths << QString::fromStdString(projectSlot());
+            } else if (const auto image = anyImage(); image && !full()) {
+                paths << QString::fromStdString(*image);
+            }
+        }
+        window_.openFiles(paths);
+    }
+
+    MainWindow& window_;
+    Document& document_;
+    test::RecordingDialogs& dialogs_;
+    const test::TempDir& dir_;
+    std::mt19937_64 random_;
+    int paints_ = 0;
+    int steps_ = 0;
+    int mostRows_ = 0;
+};
+
+class MainWindowMonkeyTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        QCoreApplication::setApplicationName(QString::fromLatin1(kMainFrameClass));
+        static int argc = 1;
+        static char name[] = "main_window_monkey_tests";
+        static char* argv[] = {name, nullptr};
+        static QApplication app(argc, argv);
+    }
+
+    test::TempDir dir;
+    test::ScopedEnv config{"XDG_CONFIG_HOME", dir.file("config")};
+    test::RecordingDialogs recorded;
+    ScopedDialogs scoped{recorded};
+};
+
+TEST_F(MainWindowMonkeyTest, RandomInputKeepsTheWindowWorkingAndItsMemoryFlat) {
+    std::string error;
+    const auto settings = test::monkeySettingsFromEnvironment(error);
+    ASSERT_TRUE(settings) << error;
+    std::printf("monkey: seed %llu for %d s (KESTREL_MONKEY_SEED=%llu repeats it)\n",
+                static_cast<unsigned long long>(settings->seed), settings->seconds,
+                static_cast<unsigned long long>(settings->seed));
+    std::fflush(stdout);
+    RecordProperty("seed", std::to_string(settings->seed));
+
+    Document document;
+    {
+        MainWindow window(document);
+        window.panel().initialUpdate();
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(test::processUntil([&] { return window.view().isExposed(); }));
+
+        Monkey monkey(window, document, recorded, dir, settings->seed);
+        using Clock = std::chrono::steady_clock;
+        const auto start = Clock::now();
+        const auto length = std::chrono::seconds(settings->seconds);
+        const auto warmUpEnd = start + length / 10;
+        int64_t warmUpMemory = 0;
+        while (Clock::now() - start < length) {
+            monkey.step();
+            // Every so often the picture must still come: a stuck or dead
+            // view fails here rather than at the end.
+            if (monkey.steps() % 50 == 0) {
+                ASSERT_TRUE(monkey.repaints()) << "after step " << monkey.steps();
+            }
+            if (warmUpMemory == 0 && Clock::now() >= warmUpEnd) {
+                warmUpMemory = test::residentBytes();
+            }
+        }
+        ASSERT_TRUE(monkey.repaints());
+        const int64_t endMemory = test::residentBytes();
+
+        // The list shows the scene's sculpt meshes, however they came and went.
+        const auto* rows = qobject_cast<QTreeWidget*>(window.panel().control(panel_id::kImageList));
+        EXPECT_EQ(static_cast<size_t>(rows->topLevelItemCount()),
+                  imageListRows(document.panel()).size());
+        EXPECT_GT(monkey.mostRows(), 2);
+
+        const double growth =
+            static_cast<double>(endMemory - warmUpMemory) / static_cast<double>(warmUpMemory);
+        std::printf(
+            "monkey: %d steps, at most %d rows; resident memory %.1f MB after the first "
+            "tenth, %.1f MB at the end (%+.1f %%)\n",
+            monkey.steps(), monkey.mostRows(), static_cast<double>(warmUpMemory) / 1e6,
+            static_cast<double>(endMemory) / 1e6, growth * 100);
+        RecordProperty("steps", monkey.steps());
+        ASSERT_GT(warmUpMemory, 0);
+        if (settings->seconds >= kSteadyRunSeconds) {
+            EXPECT_LE(growth, kSteadyGrowth);
+        } else if (settings->seconds >= kCheckedRunSeconds) {
+            EXPECT_LE(growth, kWarmUpGrowth);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kestrel
