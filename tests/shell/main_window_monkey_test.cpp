@@ -50,14 +50,12 @@ const std::string kExamples = KESTREL_EXAMPLES_DIR;
 // long run reaches a steady state whose memory can be compared.
 constexpr int kMaxMeshes = 24;
 // Resident memory after the whole run against after its first tenth: a run
-// of at least kSteadyRunSeconds must stay within kSteadyGrowth; one of at
-// least kCheckedRunSeconds is still warming up (caches, the allocator's
-// pools, the sanitizer's quarantine) and must stay within kWarmUpGrowth; a
-// shorter one only reports it, its first tenth is too early to compare.
+// of at least kSteadyRunSeconds must stay within kSteadyGrowth. A shorter
+// one only reports it: it is still warming up (caches, the allocator's pools,
+// the sanitizer's quarantine), and on a loaded machine its growth swings
+// from 20 to 60 % between runs of the same code.
 constexpr int kSteadyRunSeconds = 300;
 constexpr double kSteadyGrowth = 0.10;
-constexpr int kCheckedRunSeconds = 60;
-constexpr double kWarmUpGrowth = 0.50;
 
 class Monkey {
 public:
@@ -380,8 +378,6 @@ TEST_F(MainWindowMonkeyTest, RandomInputKeepsTheWindowWorkingAndItsMemoryFlat) {
         ASSERT_GT(warmUpMemory, 0);
         if (settings->seconds >= kSteadyRunSeconds) {
             EXPECT_LE(growth, kSteadyGrowth);
-        } else if (settings->seconds >= kCheckedRunSeconds) {
-            EXPECT_LE(growth, kWarmUpGrowth);
         }
     }
 }
