@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "viewer/scene/image_textures.h"
+#include "viewer/scene/mesh_buffers.h"
 #include "viewer/scene/model_transform.h"
 #include "viewer/scene/scene.h"
 
@@ -32,7 +33,13 @@ const ImageBuffer* textureImage(const Mesh& mesh, const Scene& scene) {
     return image->pixels.size() >= texels ? image : nullptr;
 }
 
-void drawAxisMarkerThirds(const Mesh& mesh, GLenum mode, const GlApi& gl) {
+// `indices` moved on by `count` indices; it may be an offset into a buffer.
+const void* indicesFrom(const void* indices, int32_t count) {
+    return reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(indices) +
+                                         static_cast<uintptr_t>(count) * sizeof(uint32_t));
+}
+
+void drawAxisMarkerThirds(const Mesh& mesh, const void* indices, GLenum mode, const GlApi& gl) {
     const int32_t count = mesh.indexCount();
     const int32_t third = count / 3;
     const struct {
@@ -43,7 +50,7 @@ void drawAxisMarkerThirds(const Mesh& mesh, GLenum mode, const GlApi& gl) {
     for (const auto& part : parts) {
         gl.glEnable(GL_COLOR_MATERIAL);
         gl.glColor3f(part.red, part.green, part.blue);
-        gl.glDrawElements(mode, third, GL_UNSIGNED_INT, mesh.indices.data() + part.start);
+        gl.glDrawElements(mode, third, GL_UNSIGNED_INT, indicesFrom(indices, part.start));
     }
 }
 
@@ -87,26 +94,28 @@ int32_t draw(Mesh& mesh, Scene& scene, const GlApi& gl) {
     if (textured) {
         gl.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     }
-    gl.glVertexPointer(3, GL_FLOAT, 0, mesh.vertices.data());
+    const DisplayArraySources sources = bindDisplayBuffers(mesh, scene.contextList(), gl);
+    gl.glVertexPointer(3, GL_FLOAT, 0, sources.vertices);
     if (hasNormals) {
-        gl.glNormalPointer(GL_FLOAT, 0, mesh.normals.data());
+        gl.glNormalPointer(GL_FLOAT, 0, sources.normals);
     }
     if (textured) {
         if (image != nullptr) {
             bindImageTexture(*image, scene.contextList(), gl);
         }
-        gl.glTexCoordPointer(2, GL_FLOAT, sizeof(Vec2), mesh.texCoords.data());
+        gl.glTexCoordPointer(2, GL_FLOAT, sizeof(Vec2), sources.texCoords);
     }
 
     applyModelTransform(mesh, gl);
 
     if (!mesh.indices.empty()) {
         if (mesh.kind == MeshKind::AxisMarker) {
-            drawAxisMarkerThirds(mesh, mode, gl);
+            drawAxisMarkerThirds(mesh, sources.indices, mode, gl);
         } else {
-            gl.glDrawElements(mode, mesh.indexCount(), GL_UNSIGNED_INT, mesh.indices.data());
+            gl.glDrawElements(mode, mesh.indexCount(), GL_UNSIGNED_INT, sources.indices);
         }
     }
+    unbindBuffers(gl);
 
     gl.glDisableClientState(GL_VERTEX_ARRAY);
     gl.glDisableClientState(GL_NORMAL_ARRAY);
@@ -115,7 +124,7 @@ int32_t draw(Mesh& mesh, Scene& scene, const GlApi& gl) {
     return 1;
 }
 
-int32_t drawPickIds(Mesh& mesh, const Scene& scene, const GlApi& gl) {
+int32_t drawPickIds(Mesh& mesh, Scene& scene, const GlApi& gl) {
     if (!drawable(mesh)) {
         return 0;
     }
@@ -131,9 +140,11 @@ int32_t drawPickIds(Mesh& mesh, const Scene& scene, const GlApi& gl) {
     }
     gl.glEnableClientState(GL_VERTEX_ARRAY);
     gl.glEnableClientState(GL_COLOR_ARRAY);
-    gl.glVertexPointer(3, GL_FLOAT, 0, arrays.corners().data());
-    gl.glColorPointer(3, GL_UNSIGNED_BYTE, 0, arrays.colors().data());
+    const PickArraySources sources = bindPickBuffer(mesh, scene.contextList(), gl);
+    gl.glVertexPointer(3, GL_FLOAT, 0, sources.corners);
+    gl.glColorPointer(3, GL_UNSIGNED_BYTE, 0, sources.colors);
     gl.glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(arrays.corners().size()));
+    unbindBuffers(gl);
     gl.glDisableClientState(GL_COLOR_ARRAY);
     gl.glDisableClientState(GL_VERTEX_ARRAY);
     return 1;
