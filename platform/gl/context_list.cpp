@@ -32,10 +32,9 @@ int32_t ContextList::activateContext(GlContextFactory& factory, GlSurface surfac
         existing->context = created;
         existing->factory = &factory;
         existing->textures.clear();
-        existing->meshBuffers.clear();
     } else {
         result = nextContextId_++;
-        entries_.push_back({result, created, width, height, &factory, {}, {}});
+        entries_.push_back({result, created, width, height, &factory, {}});
     }
     factory.makeCurrent(surface, created);
     currentId_ = created != nullptr ? result : 0;

@@ -38,22 +38,6 @@ struct ContextTexture {
     int32_t height = 0;
 };
 
-// A buffer object made in one context and the version of its owner's data
-// it was last filled with (0: not yet).
-struct ContextBuffer {
-    uint32_t name = 0;
-    uint64_t version = 0;
-};
-
-// One mesh's buffer objects in one context: its display arrays (vertices,
-// normals, texture coordinates one after the other), its indices, and its
-// pick pass's corners and colours.
-struct ContextMeshBuffers {
-    ContextBuffer arrays;
-    ContextBuffer indices;
-    ContextBuffer pick;
-};
-
 struct ContextEntry {
     int32_t id = 0;
     GlContext context = nullptr;
@@ -64,8 +48,6 @@ struct ContextEntry {
     // objects die with their context, so these go with it: emptied when the
     // context is replaced, dropped with the entry.
     std::unordered_map<int32_t, ContextTexture> textures;
-    // The context's buffer objects by mesh id, kept and dropped the same way.
-    std::unordered_map<int32_t, ContextMeshBuffers> meshBuffers;
 };
 
 class ContextList {

@@ -12,9 +12,6 @@ bool resolveGlApi(GlApi& api, const GlProcResolver& resolve, std::string& missin
         return false;                                                          \
     }
     KESTREL_GL_FUNCTIONS(KESTREL_GL_RESOLVE)
-#define KESTREL_GL_TYPED_RESOLVE(name, type) KESTREL_GL_RESOLVE(name)
-    KESTREL_GL_TYPED_FUNCTIONS(KESTREL_GL_TYPED_RESOLVE)
-#undef KESTREL_GL_TYPED_RESOLVE
 #undef KESTREL_GL_RESOLVE
     api = resolved;
     return true;

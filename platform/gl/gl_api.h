@@ -1,6 +1,5 @@
 #pragma once
-// The table of OpenGL entry points the drawing code calls: OpenGL 1.1 and
-// the buffer objects of 1.5. Every GL call
+// The table of OpenGL 1.1 entry points the drawing code calls. Every GL call
 // goes through it, so the process never links a second provider of the gl*
 // symbols: the viewer fills it from Qt's context, headless rendering from
 // OSMesa (loaded privately). <GL/gl.h> is included for types and enumerants
@@ -58,21 +57,10 @@ namespace kestrel {
     X(glVertexPointer)          \
     X(glViewport)
 
-// Entry points past 1.1, which <GL/gl.h> declares only as pointer types.
-#define KESTREL_GL_TYPED_FUNCTIONS(X)          \
-    X(glBindBuffer, PFNGLBINDBUFFERPROC)       \
-    X(glBufferData, PFNGLBUFFERDATAPROC)       \
-    X(glBufferSubData, PFNGLBUFFERSUBDATAPROC) \
-    X(glDeleteBuffers, PFNGLDELETEBUFFERSPROC) \
-    X(glGenBuffers, PFNGLGENBUFFERSPROC)
-
 struct GlApi {
 #define KESTREL_GL_FIELD(name) decltype(&::name) name = nullptr;
     KESTREL_GL_FUNCTIONS(KESTREL_GL_FIELD)
 #undef KESTREL_GL_FIELD
-#define KESTREL_GL_TYPED_FIELD(name, type) type name = nullptr;
-    KESTREL_GL_TYPED_FUNCTIONS(KESTREL_GL_TYPED_FIELD)
-#undef KESTREL_GL_TYPED_FIELD
 };
 
 using GlProc = void (*)();

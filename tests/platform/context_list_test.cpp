@@ -1,6 +1,5 @@
 // The context list with a factory that records its calls: ids, reuse per
-// size, replacement on a new size, the current entry and its texture and
-// buffer objects.
+// size, replacement on a new size, the current entry and its textures.
 
 #include "platform/gl/context_list.h"
 
@@ -84,24 +83,18 @@ TEST(ContextListTest, CurrentFollowsTheLastActivatedContext) {
     EXPECT_EQ(list.current(), nullptr);
 }
 
-TEST(ContextListTest, TexturesAndBuffersGoWithTheirContext) {
+TEST(ContextListTest, TexturesGoWithTheirContext) {
     RecordingGlFactory factory;
     ContextList list;
-    const auto keepObjects = [&list] {
-        list.current()->textures[5] = {1, 7, 2, 2};
-        list.current()->meshBuffers[9] = {{2, 3}, {3, 3}, {4, 1}};
-    };
     const int32_t kept = list.activateContext(factory, kWindow, -1, 10, 10);
-    keepObjects();
+    list.current()->textures[5] = {1, 7, 2, 2};
     const int32_t replaced = list.activateContext(factory, kWindow, -1, 10, 10);
-    keepObjects();
+    list.current()->textures[5] = {1, 7, 2, 2};
 
     list.activateContext(factory, kWindow, kept, 10, 10);
     EXPECT_EQ(list.current()->textures.size(), 1u) << "same size: the same context";
-    EXPECT_EQ(list.current()->meshBuffers.size(), 1u);
     list.activateContext(factory, kWindow, replaced, 11, 10);
     EXPECT_TRUE(list.current()->textures.empty()) << "a new context has no texture objects";
-    EXPECT_TRUE(list.current()->meshBuffers.empty()) << "nor buffer objects";
 }
 
 }  // namespace

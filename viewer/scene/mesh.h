@@ -10,7 +10,6 @@
 
 #include "shared/math3d.h"
 #include "viewer/scene/pick_arrays.h"
-#include "viewer/scene/shape_version.h"
 #include "viewer/scene/stitching.h"
 
 namespace kestrel {
@@ -49,8 +48,6 @@ public:
     StitchOptions stitch;  // how a sculpt build closes the grid
     // The pick pass's arrays, kept between frames.
     PickArrays pickArrays;
-    // Tells the display pass when the four arrays above changed.
-    ShapeVersion shapeVersion;
 
     int32_t vertexCount() const { return static_cast<int32_t>(vertices.size()); }
     int32_t normalCount() const { return static_cast<int32_t>(normals.size()); }

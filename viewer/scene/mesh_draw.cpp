@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "viewer/scene/image_textures.h"
-#include "viewer/scene/mesh_buffers.h"
 #include "viewer/scene/model_transform.h"
 #include "viewer/scene/scene.h"
 
@@ -33,13 +32,7 @@ const ImageBuffer* textureImage(const Mesh& mesh, const Scene& scene) {
     return image->pixels.size() >= texels ? image : nullptr;
 }
 
-// `indices` moved on by `count` indices; it may be an offset into a buffer.
-const void* indicesFrom(const void* indices, int32_t count) {
-    return reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(indices) +
-                                         static_cast<uintptr_t>(count) * sizeof(uint32_t));
-}
-
-void drawAxisMarkerThirds(const Mesh& mesh, const void* indices, GLenum mode, const GlApi& gl) {
+void drawAxisMarkerThirds(const Mesh& mesh, GLenum mode, const GlApi& gl) {
     const int32_t count = mesh.indexCount();
     const int32_t third = count / 3;
     const struct {
@@ -50,7 +43,7 @@ void drawAxisMarkerThirds(const Mesh& mesh, const void* indices, GLenum mode, co
     for (const auto& part : parts) {
         gl.glEnable(GL_COLOR_MATERIAL);
         gl.glColor3f(part.red, part.green, part.blue);
-        gl.glDrawElements(mode, third, GL_UNSIGNED_INT, indicesFrom(indices, part.start));
+        gl.glDrawElements(mode, third, GL_UNSIGNED_INT, mesh.indices.data() + part.start);
     }
 }
 
@@ -94,28 +87,26 @@ int32_t draw(Mesh& mesh, Scene& scene, const GlApi& gl) {
     if (textured) {
         gl.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     }
-    const DisplayArraySources sources = bindDisplayBuffers(mesh, scene.contextList(), gl);
-    gl.glVertexPointer(3, GL_FLOAT, 0, sources.vertices);
+    gl.glVertexPointer(3, GL_FLOAT, 0, mesh.vertices.data());
     if (hasNormals) {
-        gl.glNormalPointer(GL_FLOAT, 0, sources.normals);
+        gl.glNormalPointer(GL_FLOAT, 0, mesh.normals.data());
     }
     if (textured) {
         if (image != nullptr) {
             bindImageTexture(*image, scene.contextList(), gl);
         }
-        gl.glTexCoordPointer(2, GL_FLOAT, sizeof(Vec2), sources.texCoords);
+        gl.glTexCoordPointer(2, GL_FLOAT, sizeof(Vec2), mesh.texCoords.data());
     }
 
     applyModelTransform(mesh, gl);
 
     if (!mesh.indices.empty()) {
         if (mesh.kind == MeshKind::AxisMarker) {
-            drawAxisMarkerThirds(mesh, sources.indices, mode, gl);
+            drawAxisMarkerThirds(mesh, mode, gl);
         } else {
-            gl.glDrawElements(mode, mesh.indexCount(), GL_UNSIGNED_INT, sources.indices);
+            gl.glDrawElements(mode, mesh.indexCount(), GL_UNSIGNED_INT, mesh.indices.data());
         }
     }
-    unbindBuffers(gl);
 
     gl.glDisableClientState(GL_VERTEX_ARRAY);
     gl.glDisableClientState(GL_NORMAL_ARRAY);
@@ -124,7 +115,7 @@ int32_t draw(Mesh& mesh, Scene& scene, const GlApi& gl) {
     return 1;
 }
 
-int32_t drawPickIds(Mesh& mesh, Scene& scene, const GlApi& gl) {
+int32_t drawPickIds(Mesh& mesh, const Scene& scene, const GlApi& gl) {
     if (!drawable(mesh)) {
         return 0;
     }
@@ -140,11 +131,9 @@ int32_t drawPickIds(Mesh& mesh, Scene& scene, const GlApi& gl) {
     }
     gl.glEnableClientState(GL_VERTEX_ARRAY);
     gl.glEnableClientState(GL_COLOR_ARRAY);
-    const PickArraySources sources = bindPickBuffer(mesh, scene.contextList(), gl);
-    gl.glVertexPointer(3, GL_FLOAT, 0, sources.corners);
-    gl.glColorPointer(3, GL_UNSIGNED_BYTE, 0, sources.colors);
+    gl.glVertexPointer(3, GL_FLOAT, 0, arrays.corners().data());
+    gl.glColorPointer(3, GL_UNSIGNED_BYTE, 0, arrays.colors().data());
     gl.glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(arrays.corners().size()));
-    unbindBuffers(gl);
     gl.glDisableClientState(GL_COLOR_ARRAY);
     gl.glDisableClientState(GL_VERTEX_ARRAY);
     return 1;

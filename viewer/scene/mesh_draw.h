@@ -3,8 +3,7 @@
 // textured picture (`draw`) and the flat identification colours that picking
 // reads back (`drawPickIds`). The caller sets the modelview matrix (identity
 // in the view); both multiply the mesh's model transform onto it and leave
-// the result in place. The arrays are drawn from the mesh's buffer objects
-// in the scene's current context (mesh_buffers.h), and left unbound.
+// the result in place.
 
 #include <cstdint>
 
@@ -30,6 +29,6 @@ int32_t draw(Mesh& mesh, Scene& scene, const GlApi& gl);
 // Each triangle in its pick colour (pickColor, pick_arrays.h), lighting and
 // textures not used, from the mesh's kept pick arrays. Same skip rule and
 // result as draw.
-int32_t drawPickIds(Mesh& mesh, Scene& scene, const GlApi& gl);
+int32_t drawPickIds(Mesh& mesh, const Scene& scene, const GlApi& gl);
 
 }  // namespace kestrel

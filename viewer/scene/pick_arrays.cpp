@@ -1,10 +1,22 @@
 #include "viewer/scene/pick_arrays.h"
 
-#include "viewer/scene/same_bytes.h"
+#include <cstring>
+#include <type_traits>
 
 namespace kestrel {
+namespace {
 
 static_assert(sizeof(PickColor) == 3, "pick colours are handed to GL as packed bytes");
+static_assert(std::is_trivially_copyable_v<Vec3>, "vertices are compared as bytes");
+
+// Equal bit for bit: a float compare would rebuild every time for a NaN.
+template <typename T>
+bool sameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+}  // namespace
 
 PickColor pickColor(int32_t meshIndex, int32_t triangle) {
     return {static_cast<uint8_t>((meshIndex + 1) % 256), static_cast<uint8_t>(triangle % 256),
@@ -21,7 +33,6 @@ void PickArrays::update(const std::vector<Vec3>& vertices, const std::vector<uin
         for (size_t corner = 0; corner < corners_.size(); ++corner) {
             corners_[corner] = vertices[indices[corner]];
         }
-        ++version_;
     }
     if (meshIndex != builtMeshIndex_ || colors_.size() != 3 * triangles) {
         builtMeshIndex_ = meshIndex;
@@ -32,7 +43,6 @@ void PickArrays::update(const std::vector<Vec3>& vertices, const std::vector<uin
             colors_[3 * t + 1] = color;
             colors_[3 * t + 2] = color;
         }
-        ++version_;
     }
 }
 

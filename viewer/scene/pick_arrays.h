@@ -35,8 +35,6 @@ public:
     // Three entries per triangle, in index-list order.
     const std::vector<Vec3>& corners() const { return corners_; }
     const std::vector<PickColor>& colors() const { return colors_; }
-    // Moves with every rebuild of either array; 0 before the first update.
-    uint64_t version() const { return version_; }
 
 private:
     std::vector<Vec3> builtVertices_;
@@ -44,7 +42,6 @@ private:
     int32_t builtMeshIndex_ = -1;
     std::vector<Vec3> corners_;
     std::vector<PickColor> colors_;
-    uint64_t version_ = 0;
 };
 
 }  // namespace kestrel

@@ -4,7 +4,6 @@
 
 #include "platform/gl/glu.h"
 #include "viewer/scene/image_textures.h"
-#include "viewer/scene/mesh_buffers.h"
 #include "viewer/scene/mesh_draw.h"
 #include "viewer/scene/model_transform.h"
 #include "viewer/scene/scene.h"
@@ -212,7 +211,6 @@ void drawMarkerPass(RenderMode mode, Scene& scene, const Camera& camera, const G
 void renderDisplay(Scene& scene, const Camera& camera, const GlApi& gl, int32_t width,
                    int32_t height, LightMode light) {
     deleteTexturesOfRemovedImages(scene, gl);
-    deleteBuffersOfRemovedMeshes(scene, gl);
     const MatrixD rotation = cameraRotation(camera);
     if (!setUpFrame(camera, gl, width, height)) {
         return;
@@ -231,7 +229,6 @@ void renderDisplay(Scene& scene, const Camera& camera, const GlApi& gl, int32_t 
 
 void renderPick(Scene& scene, const Camera& camera, const GlApi& gl, int32_t width,
                 int32_t height) {
-    deleteBuffersOfRemovedMeshes(scene, gl);
     const MatrixD rotation = cameraRotation(camera);
     if (!setUpFrame(camera, gl, width, height)) {
         return;
