@@ -1,9 +1,10 @@
 // Frame time of the display and the pick pass, off-screen with Mesa at
 // 800 x 600, for 1, 10 and 100 textured 33 x 33 sculpt meshes with 512 x 512
 // textures, side by side with the way they were drawn before: every texture
-// sent every frame, and the pick pass in immediate mode. Each frame is
-// finished (glFinish) before the clock stops; the read-back of the picture
-// is not counted.
+// sent every frame, and the pick pass in immediate mode; and the pick pass
+// as the view draws it under the pointer, at one pixel (the centre). Each
+// frame is finished (glFinish) before the clock stops; the read-back of the
+// picture is not counted.
 
 #include <chrono>
 #include <cstdio>
@@ -50,9 +51,9 @@ int main() {
     std::printf("render frame at %d x %d (Mesa off-screen), 33 x 33 meshes, 512 x 512 textures\n",
                 kWidth, kHeight);
     std::printf("display: textures kept (now) vs sent every frame (before)\n");
-    std::printf("pick: kept arrays (now) vs immediate mode (before)\n");
-    std::printf("%8s %12s %12s %8s %12s %12s %8s\n", "meshes", "display now", "before", "ratio",
-                "pick now", "before", "ratio");
+    std::printf("pick: kept arrays (now) vs immediate mode (before); at one pixel (1 px)\n");
+    std::printf("%8s %12s %12s %8s %12s %12s %8s %12s\n", "meshes", "display now", "before",
+                "ratio", "pick now", "before", "ratio", "pick 1 px");
     for (const int32_t count : {1, 10, 100}) {
         Scene scene;
         bench::fillTexturedScene(scene, count);
@@ -67,8 +68,13 @@ int main() {
         const double display = frameMilliseconds(view, scene, test::classicDisplayRender);
         const double pickBefore = frameMilliseconds(view, scene, test::immediatePickRender);
         const double pick = frameMilliseconds(view, scene, renderPick);
-        std::printf("%8d %12.2f %12.2f %7.1fx %12.2f %12.2f %7.1fx\n", count, display,
-                    displayBefore, displayBefore / display, pick, pickBefore, pickBefore / pick);
+        const double pickPixel = frameMilliseconds(
+            view, scene, [](Scene& s, const Camera& c, const GlApi& gl, int32_t w, int32_t h) {
+                renderPickAt(s, c, gl, w, h, w / 2, h / 2);
+            });
+        std::printf("%8d %12.2f %12.2f %7.1fx %12.2f %12.2f %7.1fx %12.2f\n", count, display,
+                    displayBefore, displayBefore / display, pick, pickBefore, pickBefore / pick,
+                    pickPixel);
     }
     return 0;
 }

@@ -47,6 +47,7 @@ namespace kestrel {
     X(glReadPixels)             \
     X(glRotatef)                \
     X(glScalef)                 \
+    X(glScissor)                \
     X(glTexCoordPointer)        \
     X(glTexImage2D)             \
     X(glTexSubImage2D)          \

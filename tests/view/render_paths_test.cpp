@@ -1,7 +1,8 @@
 // The kept texture objects and pick arrays draw exactly what sending every
 // texture every frame and the immediate-mode pick pass drew: whole frames of
 // overlapping textured sculpt meshes and the axis marker, compared byte for
-// byte, across camera moves, new pixels and a removed mesh.
+// byte, across camera moves, new pixels and a removed mesh. A pick drawn at
+// one pixel gives that pixel of the whole pick picture and leaves the rest.
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,65 @@ TEST_F(RenderPathsTest, PickPictureFollowsRebuildsAndListChanges) {
     expectSamePictures(renderPick, test::immediatePickRender, camera);
     ASSERT_GT(scene.removeMesh(meshIds[0]), 0);
     expectSamePictures(renderPick, test::immediatePickRender, camera);
+}
+
+TEST_F(RenderPathsTest, PickAtOnePixelIsThatPixelOfThePickPicture) {
+    for (const CameraCase& c : cameraCases()) {
+        SCOPED_TRACE(c.what);
+        const Picture whole = render(renderPick, c.camera);
+        // Where a difference would show: every pixel on a border between
+        // triangles, meshes or the background, and a coarse grid elsewhere.
+        std::vector<test::ScreenPoint> points;
+        for (int y = 0; y + 1 < kHeight; ++y) {
+            for (int x = 0; x + 1 < kWidth; ++x) {
+                const bool border =
+                    whole.at(x, y) != whole.at(x + 1, y) || whole.at(x, y) != whole.at(x, y + 1);
+                if ((border && (x + y) % 3 == 0) || (x % 16 == 0 && y % 16 == 0)) {
+                    points.push_back({x, y});
+                }
+            }
+        }
+        points.push_back({kWidth - 1, kHeight - 1});
+        ASSERT_GT(points.size(), 500u);
+        int wrong = 0;
+        const GlApi& gl = view.gl();
+        for (const test::ScreenPoint& p : points) {
+            // White, no pick colour, so that a pixel left undrawn shows.
+            gl.glClearColor(1, 1, 1, 1);
+            gl.glClear(GL_COLOR_BUFFER_BIT);
+            renderPickAt(scene, c.camera, view.gl(), kWidth, kHeight, p.x, p.y);
+            const Picture one{kWidth, kHeight, view.readPixels()};
+            if (one.at(p.x, p.y) != whole.at(p.x, p.y) && ++wrong <= 5) {
+                ADD_FAILURE() << "at " << p.x << ", " << p.y << ": " << toString(one.at(p.x, p.y))
+                              << " instead of " << toString(whole.at(p.x, p.y));
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST_F(RenderPathsTest, PickAtOnePixelLeavesTheRestAndLaterFramesWhole) {
+    const Camera camera;
+    const Picture display = render(test::classicDisplayRender, camera);
+    const Picture pick = render(renderPick, camera);
+    // A pixel on a mesh, so that the pick colour differs from the display one.
+    const test::ScreenPoint p = test::projectThroughCamera(camera, {0, 0, 0}, kWidth, kHeight);
+    ASSERT_NE(display.at(p.x, p.y), pick.at(p.x, p.y));
+
+    render(test::classicDisplayRender, camera);
+    renderPickAt(scene, camera, view.gl(), kWidth, kHeight, p.x, p.y);
+    const Picture mixed{kWidth, kHeight, view.readPixels()};
+    EXPECT_EQ(mixed.at(p.x, p.y), pick.at(p.x, p.y));
+    int changed = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            changed += mixed.at(x, y) == display.at(x, y) ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(changed, 1) << "only the picked pixel is drawn";
+
+    EXPECT_TRUE(render(test::classicDisplayRender, camera).rgba == display.rgba);
+    EXPECT_TRUE(render(renderPick, camera).rgba == pick.rgba);
 }
 
 TEST_F(RenderPathsTest, DisplayPictureIsThePerFrameUploadOne) {

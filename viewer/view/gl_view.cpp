@@ -107,11 +107,12 @@ uint32_t GLView::pickAt(int x, int y) {
     // The identification picture is drawn here, synchronously, into the back
     // buffer and read at once, instead of reading whatever the last paint
     // left there: after a Display paint's swap that would be no pick picture
-    // at all. Nothing is swapped, so the window keeps showing the picture.
+    // at all. Only the pixel read is drawn. Nothing is swapped, so the window
+    // keeps showing the picture.
     if (activate(width, height) == nullptr) {
         return 0;
     }
-    renderPick(scene_, camera_, gl_, width, height);
+    renderPickAt(scene_, camera_, gl_, width, height, x, y);
     gl_.glFlush();
     uint8_t rgba[4] = {0, 0, 0, 0};
     gl_.glReadPixels(x, height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);

@@ -240,6 +240,14 @@ void renderPick(Scene& scene, const Camera& camera, const GlApi& gl, int32_t wid
     drawMarkerPass(RenderMode::Pick, scene, camera, gl, markerPosition);
 }
 
+void renderPickAt(Scene& scene, const Camera& camera, const GlApi& gl, int32_t width,
+                  int32_t height, int32_t x, int32_t y) {
+    gl.glEnable(GL_SCISSOR_TEST);
+    gl.glScissor(x, height - 1 - y, 1, 1);
+    renderPick(scene, camera, gl, width, height);
+    gl.glDisable(GL_SCISSOR_TEST);
+}
+
 void renderScene(RenderMode mode, Scene& scene, const Camera& camera, const GlApi& gl,
                  int32_t width, int32_t height, LightMode light) {
     if (mode == RenderMode::Display) {
