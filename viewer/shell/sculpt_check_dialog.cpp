@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -93,6 +94,15 @@ void showSculptCheckDialog(QWidget* parent, const Scene& scene, const Mesh& mesh
     auto* layout = new QVBoxLayout(&dialog);
     layout->addLayout(sideBySide);
     layout->addWidget(buttons);
+    // The picture is shown at its own size; the dialog opens large enough
+    // to show all of it where the screen has the room, and scrolls if not.
+    const QSize pictureExtra =
+        (picture->sizeHint() - pictureArea->minimumSize()).expandedTo(QSize(0, 0));
+    QSize wanted = dialog.sizeHint() + pictureExtra;
+    if (const QScreen* screen = parent != nullptr ? parent->screen() : nullptr) {
+        wanted = wanted.boundedTo(screen->availableSize() * 9 / 10);
+    }
+    dialog.resize(wanted);
     dialog.exec();
 }
 
