@@ -352,7 +352,20 @@ private:
             }
         });
         closer.start(10);
+        // A dialog that does not close its way is closed after a long wait,
+        // so that the run fails instead of hanging.
+        bool stuck = false;
+        QTimer giveUp;
+        giveUp.setSingleShot(true);
+        QObject::connect(&giveUp, &QTimer::timeout, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                stuck = true;
+                modal->close();
+            }
+        });
+        giveUp.start(20000);
         chosen->trigger();
+        EXPECT_FALSE(stuck) << chosen->text().toStdString() << " left a dialog open";
         // Whatever happened, no dialog may stay: it would hold every later
         // step inside its loop.
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << chosen->text().toStdString();
