@@ -11,7 +11,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,18 +35,16 @@ const std::string kExamples = KESTREL_EXAMPLES_DIR;
 
 class MainWindowFollowTest : public ::testing::Test {
 protected:
-    // The application goes with the suite, while the program's X server
-    // is still there: Qt's clean-up at exit would touch the windows'
-    // resources after the server has gone.
     static void SetUpTestSuite() {
         QCoreApplication::setApplicationName(QString::fromLatin1(kMainFrameClass));
-        static int argc = 1;
-        static char name[] = "main_window_follow_tests";
-        static char* argv[] = {name, nullptr};
-        app = std::make_unique<QApplication>(argc, argv);
+        // The program's other suite may have made it already.
+        if (QApplication::instance() == nullptr) {
+            static int argc = 1;
+            static char name[] = "main_window_follow_tests";
+            static char* argv[] = {name, nullptr};
+            static QApplication app(argc, argv);
+        }
     }
-    static void TearDownTestSuite() { app.reset(); }
-    static inline std::unique_ptr<QApplication> app;
 
     void SetUp() override {
         // Qt takes the settings folder from the environment once per

@@ -30,7 +30,6 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -384,18 +383,13 @@ private:
 
 class MainWindowMonkeyTest : public ::testing::Test {
 protected:
-    // The application goes with the suite, while the program's X server
-    // is still there: Qt's clean-up at exit would touch the windows'
-    // resources after the server has gone.
     static void SetUpTestSuite() {
         QCoreApplication::setApplicationName(QString::fromLatin1(kMainFrameClass));
         static int argc = 1;
         static char name[] = "main_window_monkey_tests";
         static char* argv[] = {name, nullptr};
-        app = std::make_unique<QApplication>(argc, argv);
+        static QApplication app(argc, argv);
     }
-    static void TearDownTestSuite() { app.reset(); }
-    static inline std::unique_ptr<QApplication> app;
 
     // The menu's choices are saved: they go to a folder of the test's own,
     // never to the settings of whoever runs it.

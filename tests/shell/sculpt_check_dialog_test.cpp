@@ -82,18 +82,16 @@ int differingPixels(const QImage& shown, const SamplePicture& expected) {
 
 class SculptCheckDialogTest : public ::testing::Test {
 protected:
-    // The application goes with the suite, while the program's X server
-    // is still there: Qt's clean-up at exit would touch the windows'
-    // resources after the server has gone.
     static void SetUpTestSuite() {
         QCoreApplication::setApplicationName(QString::fromLatin1(kMainFrameClass));
-        static int argc = 1;
-        static char name[] = "main_window_follow_tests";
-        static char* argv[] = {name, nullptr};
-        app = std::make_unique<QApplication>(argc, argv);
+        // The program's other suite may have made it already.
+        if (QApplication::instance() == nullptr) {
+            static int argc = 1;
+            static char name[] = "main_window_follow_tests";
+            static char* argv[] = {name, nullptr};
+            static QApplication app(argc, argv);
+        }
     }
-    static void TearDownTestSuite() { app.reset(); }
-    static inline std::unique_ptr<QApplication> app;
 
     void SetUp() override {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,

@@ -83,9 +83,12 @@ void showSculptCheckDialog(QWidget* parent, const Scene& scene, const Mesh& mesh
     pictureArea->setWidget(picture);
     pictureArea->setMinimumSize(360, 360);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+    // A plain Close button: the standard one carries an icon from the icon
+    // theme, whose cache Qt clears at exit after the display may be gone.
+    auto* buttons = new QDialogButtonBox(&dialog);
     buttons->setAccessibleName(QStringLiteral("Dialog buttons"));
-    buttons->button(QDialogButtonBox::Close)->setAccessibleName(QStringLiteral("Close"));
+    buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole)
+        ->setAccessibleName(QStringLiteral("Close"));
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
 
     auto* sideBySide = new QHBoxLayout;
