@@ -37,10 +37,13 @@ class MainWindowFollowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         QCoreApplication::setApplicationName(QString::fromLatin1(kMainFrameClass));
-        static int argc = 1;
-        static char name[] = "main_window_follow_tests";
-        static char* argv[] = {name, nullptr};
-        static QApplication app(argc, argv);
+        // The program's other suite may have made it already.
+        if (QApplication::instance() == nullptr) {
+            static int argc = 1;
+            static char name[] = "main_window_follow_tests";
+            static char* argv[] = {name, nullptr};
+            static QApplication app(argc, argv);
+        }
     }
 
     void SetUp() override {

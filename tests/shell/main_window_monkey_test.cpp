@@ -2,7 +2,9 @@
 // clicks, drags, double clicks and the wheel in the 3D view; every panel
 // button with its file dialogs answered from the examples, a temp folder and
 // broken or missing files; the image list's rows and check boxes, the Level
-// combo, the nine spins, Ctrl+N, F6 and dropped files. The window must keep
+// combo, the nine spins, Ctrl+N, F6, dropped files and every entry of the 3D
+// view's context menu (the check dialog it opens is closed again). The
+// window must keep
 // painting, its list must match the scene, and the resident memory must stay
 // flat. The seed is printed; KESTREL_MONKEY_SEED repeats a run and
 // KESTREL_MONKEY_SECONDS sets its length (default 60). Under the address
@@ -10,13 +12,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QMenu>
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWheelEvent>
 
@@ -101,6 +107,7 @@ public:
             {1, [this] { addAxisMarker(); }},
             {1, [this] { QTest::keyClick(&window_, Qt::Key_F6); }},
             {1, [this] { dropFiles(); }},
+            {4, [this] { chooseViewMenuEntry(); }},
         };
         int total = 0;
         for (const Action& action : actions) {
@@ -127,6 +134,8 @@ public:
     }
 
     int steps() const { return steps_; }
+    // How often the view menu's check dialog came up and was closed.
+    int checkDialogs() const { return checkDialogs_; }
     // The most rows the image list had after a step: a run whose loads all
     // failed would test little.
     int mostRows() const { return mostRows_; }
@@ -297,6 +306,68 @@ private:
         window_.openFiles(paths);
     }
 
+    // One enabled entry of the 3D view's context menu, its submenus' entries
+    // included, as it is built at this moment.
+    void chooseViewMenuEntry() {
+        std::unique_ptr<QMenu> menu = window_.buildViewMenu();
+        std::vector<QAction*> entries;
+        std::function<void(QMenu&)> collect = [&](QMenu& from) {
+            for (QAction* action : from.actions()) {
+                if (action->menu() != nullptr) {
+                    collect(*action->menu());
+                } else if (!action->isSeparator() && action->isEnabled()) {
+                    entries.push_back(action);
+                }
+            }
+        };
+        collect(*menu);
+        if (entries.empty()) {
+            return;
+        }
+        QAction* chosen = entries[static_cast<size_t>(pick(static_cast<int>(entries.size())))];
+        // A dialog the entry opens runs its own loop until closed: it is
+        // closed by its button, Escape or the window's close, at once or
+        // after it has painted a few times.
+        const int how = pick(3);
+        const int waitTicks = pick(4);
+        int ticks = 0;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || !dialog->isVisible() || ticks++ < waitTicks) {
+                return;
+            }
+            closer.stop();
+            ++checkDialogs_;
+            auto* close = dialog->findChild<QPushButton*>();
+            if (how == 0 && close != nullptr) {
+                QTest::mouseClick(close, Qt::LeftButton);
+            } else if (how == 1) {
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            } else {
+                dialog->close();
+            }
+        });
+        closer.start(10);
+        // A dialog that does not close its way is closed after a long wait,
+        // so that the run fails instead of hanging.
+        bool stuck = false;
+        QTimer giveUp;
+        giveUp.setSingleShot(true);
+        QObject::connect(&giveUp, &QTimer::timeout, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                stuck = true;
+                modal->close();
+            }
+        });
+        giveUp.start(20000);
+        chosen->trigger();
+        EXPECT_FALSE(stuck) << chosen->text().toStdString() << " left a dialog open";
+        // Whatever happened, no dialog may stay: it would hold every later
+        // step inside its loop.
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << chosen->text().toStdString();
+    }
+
     MainWindow& window_;
     Document& document_;
     test::RecordingDialogs& dialogs_;
@@ -305,6 +376,7 @@ private:
     int paints_ = 0;
     int steps_ = 0;
     int mostRows_ = 0;
+    int checkDialogs_ = 0;
 };
 
 class MainWindowMonkeyTest : public ::testing::Test {
@@ -315,6 +387,13 @@ protected:
         static char name[] = "main_window_monkey_tests";
         static char* argv[] = {name, nullptr};
         static QApplication app(argc, argv);
+    }
+
+    // The menu's choices are saved: they go to a folder of the test's own,
+    // never to the settings of whoever runs it.
+    void SetUp() override {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QString::fromStdString(dir.file("config")));
     }
 
     test::TempDir dir;
@@ -336,6 +415,10 @@ TEST_F(MainWindowMonkeyTest, RandomInputKeepsTheWindowWorkingAndItsMemoryFlat) {
     Document document;
     {
         MainWindow window(document);
+        // Files are followed from the start, as in the viewer; the files the
+        // monkey writes (project slots, broken files) are never ones a mesh
+        // is built from, so no change of theirs comes at a random moment.
+        window.applyViewOptions(CliOptions{});
         window.panel().initialUpdate();
         window.show();
         window.activateWindow();
@@ -370,10 +453,11 @@ TEST_F(MainWindowMonkeyTest, RandomInputKeepsTheWindowWorkingAndItsMemoryFlat) {
         const double growth =
             static_cast<double>(endMemory - warmUpMemory) / static_cast<double>(warmUpMemory);
         std::printf(
-            "monkey: %d steps, at most %d rows; resident memory %.1f MB after the first "
-            "tenth, %.1f MB at the end (%+.1f %%)\n",
-            monkey.steps(), monkey.mostRows(), static_cast<double>(warmUpMemory) / 1e6,
-            static_cast<double>(endMemory) / 1e6, growth * 100);
+            "monkey: %d steps, at most %d rows, %d check dialogs; resident memory %.1f MB "
+            "after the first tenth, %.1f MB at the end (%+.1f %%)\n",
+            monkey.steps(), monkey.mostRows(), monkey.checkDialogs(),
+            static_cast<double>(warmUpMemory) / 1e6, static_cast<double>(endMemory) / 1e6,
+            growth * 100);
         RecordProperty("steps", monkey.steps());
         ASSERT_GT(warmUpMemory, 0);
         if (settings->seconds >= kSteadyRunSeconds) {

@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -82,9 +83,12 @@ void showSculptCheckDialog(QWidget* parent, const Scene& scene, const Mesh& mesh
     pictureArea->setWidget(picture);
     pictureArea->setMinimumSize(360, 360);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+    // A plain Close button: the standard one carries an icon from the icon
+    // theme, whose cache Qt clears at exit after the display may be gone.
+    auto* buttons = new QDialogButtonBox(&dialog);
     buttons->setAccessibleName(QStringLiteral("Dialog buttons"));
-    buttons->button(QDialogButtonBox::Close)->setAccessibleName(QStringLiteral("Close"));
+    buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole)
+        ->setAccessibleName(QStringLiteral("Close"));
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
 
     auto* sideBySide = new QHBoxLayout;
@@ -93,6 +97,15 @@ void showSculptCheckDialog(QWidget* parent, const Scene& scene, const Mesh& mesh
     auto* layout = new QVBoxLayout(&dialog);
     layout->addLayout(sideBySide);
     layout->addWidget(buttons);
+    // The picture is shown at its own size; the dialog opens large enough
+    // to show all of it where the screen has the room, and scrolls if not.
+    const QSize pictureExtra =
+        (picture->sizeHint() - pictureArea->minimumSize()).expandedTo(QSize(0, 0));
+    QSize wanted = dialog.sizeHint() + pictureExtra;
+    if (const QScreen* screen = parent != nullptr ? parent->screen() : nullptr) {
+        wanted = wanted.boundedTo(screen->availableSize() * 9 / 10);
+    }
+    dialog.resize(wanted);
     dialog.exec();
 }
 
