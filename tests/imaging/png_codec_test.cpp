@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <span>
 #include <string_view>
 
@@ -170,6 +171,59 @@ TEST(PngCodec, WritesRgbThatReadsBackExactlyAlsoInterlaced) {
     auto interlaced =
         pngFile(header(9, 7, SPNG_COLOR_TYPE_TRUECOLOR, 8, 1), rgb.data(), rgb.size());
     EXPECT_EQ(decodeOk(interlaced).pixels, picture);
+}
+
+// The writer picks each row's filter itself; the file must be the very one
+// libspng writes when it chooses the filters on its own, byte for byte.
+TEST(PngCodec, WritesTheSameBytesAsTheLibraryChoosingFiltersItself) {
+    struct Case {
+        const char* name;
+        int32_t width;
+        int32_t height;
+        uint32_t (*pixel)(int32_t x, int32_t y, std::mt19937& random);
+    };
+    const Case cases[] = {
+        {"noise", 61, 37,
+         [](int32_t, int32_t, std::mt19937& r) { return static_cast<uint32_t>(r()) & 0xFFFFFFu; }},
+        {"flat with a shaded disc", 160, 120,
+         [](int32_t x, int32_t y, std::mt19937&) {
+             const int32_t dx = x - 80, dy = y - 60;
+             const auto shade = static_cast<uint32_t>(128 + (x * 3 + y) % 120);
+             return dx * dx + dy * dy < 45 * 45 ? shade * 0x010101u : 0x1A3350u;
+         }},
+        {"ramps wrapping around", 300, 9,
+         [](int32_t x, int32_t y, std::mt19937&) {
+             return static_cast<uint32_t>((x * 7) & 0xFF) |
+                    static_cast<uint32_t>((y * 40) & 0xFF) << 8 |
+                    static_cast<uint32_t>((x + y) * 5 & 0xFF) << 16;
+         }},
+        {"all black (every filter ties)", 17, 5,
+         [](int32_t, int32_t, std::mt19937&) { return 0u; }},
+        {"one pixel", 1, 1, [](int32_t, int32_t, std::mt19937&) { return 0x8090A0u; }},
+        {"one column of noise", 1, 50,
+         [](int32_t, int32_t, std::mt19937& r) { return static_cast<uint32_t>(r()) & 0xFFFFFFu; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(7);
+        std::vector<uint32_t> picture;
+        std::vector<uint8_t> rgb;
+        for (int32_t y = 0; y < c.height; ++y) {
+            for (int32_t x = 0; x < c.width; ++x) {
+                const uint32_t word = c.pixel(x, y, random);
+                picture.push_back(word);
+                rgb.insert(rgb.end(), {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8),
+                                       static_cast<uint8_t>(word >> 16)});
+            }
+        }
+        std::vector<uint8_t> file;
+        ASSERT_TRUE(pngCodec().encode(picture, c.width, c.height, file).ok());
+        const auto width = static_cast<uint32_t>(c.width);
+        const auto height = static_cast<uint32_t>(c.height);
+        EXPECT_EQ(file, pngFile(header(width, height, SPNG_COLOR_TYPE_TRUECOLOR, 8), rgb.data(),
+                                rgb.size()));
+        EXPECT_EQ(decodeOk(file).pixels, picture);
+    }
 }
 
 TEST(PngCodec, RefusesOversizedAndDamagedFiles) {

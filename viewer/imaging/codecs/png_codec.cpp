@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "viewer/imaging/codecs/byte_io.h"
 #include "viewer/imaging/codecs/image_codec.h"
+#include "viewer/imaging/codecs/png_row_filter.h"
 
 namespace kestrel {
 namespace {
@@ -36,6 +38,34 @@ using Context = std::unique_ptr<spng_ctx, ContextDeleter>;
 struct MallocDeleter {
     void operator()(void* p) const { std::free(p); }
 };
+
+// Encodes the RGB8 rows one by one, each with the filter chosen here: the
+// same filters libspng would choose itself, so the same bytes, in a fraction
+// of its time. The encoder starts with every filter allowed so that it keeps
+// the buffers each of them needs.
+int encodeRows(spng_ctx* ctx, const std::vector<uint8_t>& rgb, size_t rowLength) {
+    static constexpr int kChoiceOf[] = {SPNG_FILTER_CHOICE_NONE, SPNG_FILTER_CHOICE_SUB,
+                                        SPNG_FILTER_CHOICE_UP, SPNG_FILTER_CHOICE_AVG,
+                                        SPNG_FILTER_CHOICE_PAETH};
+    spng_set_option(ctx, SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_ALL);
+    if (int error = spng_encode_image(ctx, nullptr, 0, SPNG_FMT_PNG,
+                                      SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE)) {
+        return error;
+    }
+    const std::vector<uint8_t> zeroRow(rowLength, 0);
+    const uint8_t* previous = zeroRow.data();
+    for (size_t offset = 0; offset < rgb.size(); offset += rowLength) {
+        const uint8_t* row = rgb.data() + offset;
+        const PngRowFilter filter = cheapestPngRowFilter(row, previous, rowLength, 3);
+        spng_set_option(ctx, SPNG_FILTER_CHOICE, kChoiceOf[static_cast<int>(filter)]);
+        const int error = spng_encode_row(ctx, row, rowLength);
+        if (error != 0 && error != SPNG_EOI) {
+            return error;
+        }
+        previous = row;
+    }
+    return 0;
+}
 
 unsigned channelsOf(uint8_t colorType) {
     switch (colorType) {
@@ -190,8 +220,7 @@ public:
         if (int error = spng_set_ihdr(ctx.get(), &ihdr)) {
             return codecFailure(std::string("PNG encoder: ") + spng_strerror(error));
         }
-        if (int error = spng_encode_image(ctx.get(), rgb.data(), rgb.size(), SPNG_FMT_PNG,
-                                          SPNG_ENCODE_FINALIZE)) {
+        if (int error = encodeRows(ctx.get(), rgb, static_cast<size_t>(width) * 3)) {
             return codecFailure(std::string("PNG encoder: ") + spng_strerror(error));
         }
         size_t length = 0;
