@@ -19,6 +19,7 @@
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/viewer_application.h"
 #include "viewer/panel/widgets/ctmc012_view.h"
 #include "viewer/shell/file_follower.h"
 #include "viewer/shell/main_window.h"
@@ -35,22 +36,10 @@ const std::string kExamples = KESTREL_EXAMPLES_DIR;
 
 class MainWindowFollowTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        QCoreApplication::setApplicationName(QString::fromLatin1(kMainFrameClass));
-        // The program's other suite may have made it already.
-        if (QApplication::instance() == nullptr) {
-            static int argc = 1;
-            static char name[] = "main_window_follow_tests";
-            static char* argv[] = {name, nullptr};
-            static QApplication app(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { test::ensureViewerApplication(); }
 
     void SetUp() override {
-        // Qt takes the settings folder from the environment once per
-        // process: each test gets a fresh one.
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           QString::fromStdString(dir.file("config")));
+        test::keepSettingsIn(dir.file("config"));
         std::filesystem::copy_file(kExamples + "/sphere.png", map);
         window = std::make_unique<MainWindow>(document);
         window->panel().initialUpdate();

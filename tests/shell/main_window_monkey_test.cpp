@@ -41,6 +41,7 @@
 #include "tests/support/resident_memory.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/viewer_application.h"
 #include "viewer/panel/panel_layout.h"
 #include "viewer/panel/panel_operations.h"
 #include "viewer/panel/widgets/ctmc012_view.h"
@@ -381,20 +382,11 @@ private:
 
 class MainWindowMonkeyTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        QCoreApplication::setApplicationName(QString::fromLatin1(kMainFrameClass));
-        static int argc = 1;
-        static char name[] = "main_window_monkey_tests";
-        static char* argv[] = {name, nullptr};
-        static QApplication app(argc, argv);
-    }
+    static void SetUpTestSuite() { test::ensureViewerApplication(); }
 
     // The menu's choices are saved: they go to a folder of the test's own,
     // never to the settings of whoever runs it.
-    void SetUp() override {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           QString::fromStdString(dir.file("config")));
-    }
+    void SetUp() override { test::keepSettingsIn(dir.file("config")); }
 
     test::TempDir dir;
     test::ScopedEnv config{"XDG_CONFIG_HOME", dir.file("config")};

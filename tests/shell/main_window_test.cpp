@@ -24,6 +24,7 @@
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/viewer_application.h"
 #include "viewer/panel/panel_layout.h"
 #include "viewer/panel/widgets/ctmc012_view.h"
 #include "viewer/view/gl_view.h"
@@ -37,13 +38,7 @@ using test::processUntil;
 
 class MainWindowTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        QCoreApplication::setApplicationName(QString::fromLatin1(kMainFrameClass));
-        static int argc = 1;
-        static char name[] = "main_window_tests";
-        static char* argv[] = {name, nullptr};
-        static QApplication app(argc, argv);
-    }
+    static void SetUpTestSuite() { test::ensureViewerApplication(); }
 
     void SetUp() override {
         window.panel().initialUpdate();

@@ -27,6 +27,7 @@
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/viewer_application.h"
 #include "viewer/panel/widgets/ctmc012_view.h"
 #include "viewer/scene/sculpt_check.h"
 #include "viewer/scene/sculpt_sample_picture.h"
@@ -82,20 +83,10 @@ int differingPixels(const QImage& shown, const SamplePicture& expected) {
 
 class SculptCheckDialogTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        QCoreApplication::setApplicationName(QString::fromLatin1(kMainFrameClass));
-        // The program's other suite may have made it already.
-        if (QApplication::instance() == nullptr) {
-            static int argc = 1;
-            static char name[] = "main_window_follow_tests";
-            static char* argv[] = {name, nullptr};
-            static QApplication app(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { test::ensureViewerApplication(); }
 
     void SetUp() override {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           QString::fromStdString(dir.file("config")));
+        test::keepSettingsIn(dir.file("config"));
         window.panel().initialUpdate();
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
