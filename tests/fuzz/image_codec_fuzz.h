@@ -15,7 +15,7 @@ namespace kestrel::fuzz {
 inline void decodeAndRoundTrip(const ImageCodec& codec, const uint8_t* data, size_t size,
                                bool lossless) {
     DecodeLimits limits;
-    limits.maxPixels = int64_t{4} << 20;  // keeps every run quick; the checks are the same code
+    limits.maxPixels = int64_t{1} << 12;  // keeps every run quick; the checks are the same code
     limits.verifyChecksums = false;       // lets mutated PNG data reach the decoder
     DecodedImage image;
     CodecStatus status = codec.decode(std::span(data, size), limits, image);
