@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/run_process.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
 #include "viewer/imaging/codecs/image_codec.h"
@@ -233,6 +235,60 @@ TEST(Kestrelview, AnUnreadableInputOpensTheViewerWithAMessage) {
     })) << "no message box within the deadline";
     EXPECT_TRUE(boxShown) << viewer.wait().err;
     viewer.stop();
+}
+
+TEST(Kestrelview, TheProgramItselfLoadsNeitherQtNorX11) {
+    // The window lives in a module loaded only when a window is wanted, so
+    // the headless runs pay for none of it. The dynamic loader lists what the
+    // program loads at its start when asked to.
+    const test::ScopedEnv listOnly("LD_TRACE_LOADED_OBJECTS", "1");
+    const auto listed = runProcess(kProgram, {});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    ASSERT_NE(listed.out.find("libc.so"), std::string::npos) << listed.out;
+    for (const char* library : {"libQt6", "libX11", "libxcb", "libGL"}) {
+        EXPECT_EQ(listed.out.find(library), std::string::npos) << library << "\n" << listed.out;
+    }
+}
+
+TEST(Kestrelview, WithoutAReachableDisplayTheViewerSaysSoInOneLine) {
+    // Qt alone would abort the process here.
+    for (const std::optional<std::string>& display :
+         {std::optional<std::string>{}, std::optional<std::string>{":4095"}}) {
+        const test::ScopedEnv setDisplay("DISPLAY", display);
+        const auto run = runProcess(kProgram, {kSphere}, {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_EQ(lineCount(run.err), 1) << run.err;
+        EXPECT_NE(run.err.find("cannot open the display"), std::string::npos) << run.err;
+    }
+}
+
+TEST(Kestrelview, AnInstalledViewerFindsItsWindowModule) {
+    test::TempDir dir;
+    const auto install = runProcess(
+        KESTREL_CMAKE_COMMAND, {"--install", KESTREL_BUILD_DIR, "--prefix", dir.path().string()});
+    ASSERT_EQ(install.exitCode, 0) << install.err;
+    const std::string installed = dir.file("bin/kestrelview");
+    // The module answers (no display here), so it was found beside the
+    // installed program's library folder...
+    const auto run =
+        runProcess(installed, {kSphere}, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("cannot open the display"), std::string::npos) << run.err;
+
+    // ...and without it the program says what is missing.
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+        if (entry.path().filename() == "kestrelview-window.so") {
+            fs::remove(entry.path());
+            break;
+        }
+    }
+    const auto missing = runProcess(installed, {kSphere}, {"DISPLAY", "WAYLAND_DISPLAY"});
+    EXPECT_EQ(missing.exitCode, 1) << missing.err;
+    EXPECT_EQ(lineCount(missing.err), 1) << missing.err;
+    EXPECT_NE(missing.err.find("kestrelview-window.so"), std::string::npos) << missing.err;
+    // The headless paths do not need it.
+    const auto headless = runProcess(installed, {"--output", dir.file("out.png"), kSphere});
+    EXPECT_EQ(headless.exitCode, 0) << headless.err;
 }
 
 TEST(Kestrelview, HelpVersionAndUsageErrors) {

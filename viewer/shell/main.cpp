@@ -1,6 +1,7 @@
 // kestrelview: the sculpt-map viewer, and its headless command line.
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,8 +10,8 @@
 #include "viewer/shell/document.h"
 #include "viewer/shell/headless_output.h"
 #include "viewer/shell/headless_watch.h"
-#include "viewer/shell/main_window.h"
 #include "viewer/shell/scene_assembly.h"
+#include "viewer/shell/window_module.h"
 
 namespace {
 
@@ -44,10 +45,14 @@ int main(int argc, char** argv) {
         return runCheck(options);
     }
 
-    Document document;
     if (!options.headless()) {
-        return runViewer(argv[0], document, options);
+        if (std::optional<int> status = runWindowModule(argc, argv, error)) {
+            return *status;
+        }
+        printLine("cannot load the viewer's window: " + error);
+        return kExitFailure;
     }
+    Document document;
     std::vector<std::string> warnings;
     const bool assembled = assembleScene(document.panel(), options, warnings, error);
     for (const std::string& warning : warnings) {
