@@ -1,9 +1,9 @@
 #pragma once
 // A GL table that forwards every call to a real one and counts the texture
-// calls: names made, full uploads (glTexImage2D), in-place uploads
-// (glTexSubImage2D) and names deleted. GL tables hold plain function
-// pointers, so the counts and the forwarding target are process-wide: one
-// CountingGlApi at a time.
+// calls (names made, full uploads (glTexImage2D), in-place uploads
+// (glTexSubImage2D) and names deleted) and the array draws (glDrawArrays). GL tables hold plain
+// function pointers, so the counts and the forwarding target are process-wide: one CountingGlApi at
+// a time.
 
 #include "platform/gl/gl_api.h"
 
@@ -22,6 +22,7 @@ public:
     explicit CountingGlApi(const GlApi& real) : api_(real) {
         real_() = real;
         counts() = {};
+        arrayDraws() = 0;
         api_.glGenTextures = [](GLsizei n, GLuint* names) {
             counts().generated += n;
             real_().glGenTextures(n, names);
@@ -38,6 +39,10 @@ public:
             ++counts().subImageUploads;
             real_().glTexSubImage2D(target, level, x, y, width, height, format, type, pixels);
         };
+        api_.glDrawArrays = [](GLenum mode, GLint first, GLsizei count) {
+            ++arrayDraws();
+            real_().glDrawArrays(mode, first, count);
+        };
         api_.glDeleteTextures = [](GLsizei n, const GLuint* names) {
             counts().deleted += n;
             real_().glDeleteTextures(n, names);
@@ -47,6 +52,10 @@ public:
     const GlApi& api() const { return api_; }
     static TextureCallCounts& counts() {
         static TextureCallCounts counted;
+        return counted;
+    }
+    static int& arrayDraws() {
+        static int counted = 0;
         return counted;
     }
 

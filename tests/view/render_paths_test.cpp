@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "tests/support/counting_gl_api.h"
 #include "tests/support/previous_render_paths.h"
 #include "tests/support/render_support.h"
 #include "viewer/scene/scene.h"
@@ -152,8 +153,18 @@ TEST_F(RenderPathsTest, PickPictureFollowsRebuildsAndListChanges) {
 }
 
 TEST_F(RenderPathsTest, PickAtOnePixelIsThatPixelOfThePickPicture) {
-    for (const CameraCase& c : cameraCases()) {
+    // Besides the usual cameras: the eye inside a mesh grown around it, so
+    // that the mesh reaches behind the eye and the near plane cuts it.
+    Camera close;
+    close.distance = 1;
+    close.orientation = quaternionFromYawPitchRoll(0.3f, 0.2f, 0);
+    std::vector<CameraCase> cases = cameraCases();
+    cases.push_back({"eye inside a grown mesh", close});
+    for (const CameraCase& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.camera.distance == 1) {
+            scene.findMesh(meshIds[0])->scale = {4, 4, 4};
+        }
         const Picture whole = render(renderPick, c.camera);
         // Where a difference would show: every pixel on a border between
         // triangles, meshes or the background, and a coarse grid elsewhere.
@@ -184,6 +195,41 @@ TEST_F(RenderPathsTest, PickAtOnePixelIsThatPixelOfThePickPicture) {
         }
         EXPECT_EQ(wrong, 0);
     }
+}
+
+TEST_F(RenderPathsTest, PickAtOnePixelDrawsOnlyTheMeshesThatMayCoverIt) {
+    const Camera camera;
+    const Picture pick = render(renderPick, camera);
+    const test::CountingGlApi counting(view.gl());
+    struct Case {
+        const char* what;
+        test::ScreenPoint at;
+        int draws;
+    };
+    // Each sculpt mesh and the marker draw their pick arrays in one call.
+    const test::ScreenPoint centre = test::projectThroughCamera(camera, {0, 0, 0}, kWidth, kHeight);
+    const Case cases[] = {
+        {"a corner of the view: the marker only", {0, 0}, 1},
+        {"the centre: the overlapping spheres there", centre, 0},
+    };
+    for (const Case& c : cases) {
+        test::CountingGlApi::arrayDraws() = 0;
+        renderPickAt(scene, camera, counting.api(), kWidth, kHeight, c.at.x, c.at.y);
+        if (c.draws > 0) {
+            EXPECT_EQ(test::CountingGlApi::arrayDraws(), c.draws) << c.what;
+        } else {
+            EXPECT_GT(test::CountingGlApi::arrayDraws(), 1) << c.what;
+            EXPECT_LT(test::CountingGlApi::arrayDraws(), 1 + static_cast<int>(meshIds.size()))
+                << c.what;
+        }
+        EXPECT_EQ(Picture(kWidth, kHeight, view.readPixels()).at(c.at.x, c.at.y),
+                  pick.at(c.at.x, c.at.y))
+            << c.what;
+    }
+    test::CountingGlApi::arrayDraws() = 0;
+    renderPick(scene, camera, counting.api(), kWidth, kHeight);
+    EXPECT_EQ(test::CountingGlApi::arrayDraws(), 1 + static_cast<int>(meshIds.size()))
+        << "the whole pick picture draws every mesh";
 }
 
 TEST_F(RenderPathsTest, PickAtOnePixelLeavesTheRestAndLaterFramesWhole) {

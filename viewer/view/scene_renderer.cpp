@@ -1,12 +1,15 @@
 #include "viewer/view/scene_renderer.h"
 
 #include <array>
+#include <optional>
+#include <utility>
 
 #include "platform/gl/glu.h"
 #include "viewer/scene/image_textures.h"
 #include "viewer/scene/mesh_draw.h"
 #include "viewer/scene/model_transform.h"
 #include "viewer/scene/scene.h"
+#include "viewer/view/pixel_reach.h"
 
 namespace kestrel {
 namespace {
@@ -41,6 +44,32 @@ bool setUpFrame(const Camera& camera, const GlApi& gl, int32_t width, int32_t he
     gluLookAt(gl, 0, camera.distance, 0, 0, 0, 0, 0, 0, 1);
     gl.glViewport(0, 0, width, height);
     return true;
+}
+
+// The projection matrix setUpFrame and applyCamera give GL, computed here.
+MatrixD clipFromWorld(const Camera& camera, const MatrixD& rotation, int32_t width,
+                      int32_t height) {
+    const auto perspective = perspectiveMatrix(
+        45.0, static_cast<double>(width) / static_cast<double>(height), 1.0, 100.0);
+    MatrixD steps[] = {
+        perspective.value_or(MatrixD{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}),
+        lookAtRotation(0, camera.distance, 0, 0, 0, 0, 0, 0, 1),
+        {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -camera.distance, 0, 1},
+        {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, camera.pan.x, camera.pan.y, camera.pan.z, 1},
+        rotation};
+    MatrixD product = steps[0];
+    for (size_t i = 1; i < std::size(steps); ++i) {
+        MatrixD next{};
+        for (size_t column = 0; column < 4; ++column) {
+            for (size_t row = 0; row < 4; ++row) {
+                for (size_t k = 0; k < 4; ++k) {
+                    next[column * 4 + row] += product[k * 4 + row] * steps[i][column * 4 + k];
+                }
+            }
+        }
+        product = next;
+    }
+    return product;
 }
 
 // Pan and rotation go into the projection matrix: the modelview matrix
@@ -149,8 +178,10 @@ void setDrawFlags(Mesh& mesh, bool withTexture) {
 }
 
 // Every visible sculpt mesh; returns where the marker goes: the anchor of
-// the (last) selected one, else the origin.
-Vec3 drawSculptPass(RenderMode mode, Scene& scene, const GlApi& gl) {
+// the (last) selected one, else the origin. With `reach`, the pick pass
+// leaves out the meshes that cannot cover its pixel.
+Vec3 drawSculptPass(RenderMode mode, Scene& scene, const GlApi& gl,
+                    const PixelReach* reach = nullptr) {
     Vec3 markerPosition{0, 0, 0};
     const int32_t count = scene.meshCount();
     for (int32_t i = 0; i < count; ++i) {
@@ -168,7 +199,9 @@ Vec3 drawSculptPass(RenderMode mode, Scene& scene, const GlApi& gl) {
             draw(mesh, scene, gl);
         } else {
             setDrawFlags(mesh, false);
-            drawPickIds(mesh, scene, gl);
+            if (reach == nullptr || reach->mayCover(mesh)) {
+                drawPickIds(mesh, scene, gl);
+            }
         }
         if (mesh.isSelected()) {
             markerPosition = mesh.anchorWorldPosition();
@@ -206,6 +239,26 @@ void drawMarkerPass(RenderMode mode, Scene& scene, const Camera& camera, const G
     }
 }
 
+// The pick pass, at one pixel when `pixel` is given.
+void renderPickPass(Scene& scene, const Camera& camera, const GlApi& gl, int32_t width,
+                    int32_t height, const std::optional<std::pair<int32_t, int32_t>>& pixel) {
+    const MatrixD rotation = cameraRotation(camera);
+    if (!setUpFrame(camera, gl, width, height)) {
+        return;
+    }
+    gl.glDisable(GL_LIGHTING);
+    applyCamera(camera, gl, rotation);
+    std::optional<PixelReach> reach;
+    if (pixel) {
+        reach.emplace(clipFromWorld(camera, rotation, width, height), width, height, pixel->first,
+                      pixel->second);
+    }
+    const Vec3 markerPosition =
+        drawSculptPass(RenderMode::Pick, scene, gl, reach ? &*reach : nullptr);
+    gl.glClear(GL_DEPTH_BUFFER_BIT);
+    drawMarkerPass(RenderMode::Pick, scene, camera, gl, markerPosition);
+}
+
 }  // namespace
 
 void renderDisplay(Scene& scene, const Camera& camera, const GlApi& gl, int32_t width,
@@ -229,22 +282,14 @@ void renderDisplay(Scene& scene, const Camera& camera, const GlApi& gl, int32_t 
 
 void renderPick(Scene& scene, const Camera& camera, const GlApi& gl, int32_t width,
                 int32_t height) {
-    const MatrixD rotation = cameraRotation(camera);
-    if (!setUpFrame(camera, gl, width, height)) {
-        return;
-    }
-    gl.glDisable(GL_LIGHTING);
-    applyCamera(camera, gl, rotation);
-    const Vec3 markerPosition = drawSculptPass(RenderMode::Pick, scene, gl);
-    gl.glClear(GL_DEPTH_BUFFER_BIT);
-    drawMarkerPass(RenderMode::Pick, scene, camera, gl, markerPosition);
+    renderPickPass(scene, camera, gl, width, height, std::nullopt);
 }
 
 void renderPickAt(Scene& scene, const Camera& camera, const GlApi& gl, int32_t width,
                   int32_t height, int32_t x, int32_t y) {
     gl.glEnable(GL_SCISSOR_TEST);
     gl.glScissor(x, height - 1 - y, 1, 1);
-    renderPick(scene, camera, gl, width, height);
+    renderPickPass(scene, camera, gl, width, height, std::pair{x, y});
     gl.glDisable(GL_SCISSOR_TEST);
 }
 

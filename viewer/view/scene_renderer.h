@@ -37,8 +37,9 @@ void renderPick(Scene& scene, const Camera& camera, const GlApi& gl, int32_t wid
 
 // What renderPick draws at the one pixel (x, y), counted from the top left,
 // byte for byte, and nothing else: the scissor test keeps every other pixel
-// of the buffer as it was, which spares the rasteriser nearly all its work.
-// This is how a pick under the pointer reads one pixel. The scissor test is
+// of the buffer as it was, which spares the rasteriser nearly all its work,
+// and the sculpt meshes whose picture cannot reach the pixel are not drawn
+// at all. This is how a pick under the pointer reads one pixel. The scissor test is
 // off again afterwards. A pixel outside width x height draws nothing.
 void renderPickAt(Scene& scene, const Camera& camera, const GlApi& gl, int32_t width,
                   int32_t height, int32_t x, int32_t y);
