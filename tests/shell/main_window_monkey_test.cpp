@@ -3,8 +3,10 @@
 // button with its file dialogs answered from the examples, a temp folder and
 // broken or missing files; the image list's rows and check boxes, the Level
 // combo, the nine spins, Ctrl+N, F6, dropped files and every entry of the 3D
-// view's context menu (the check dialog it opens is closed again). The
-// window must keep
+// view's context menu (the check dialog it opens is closed again), and
+// "Capture" and "-> Save" with a stand-in for the capture tool (the live
+// capture then follows the viewer's own window, a region partly outside it,
+// a window that is gone, or nothing). The window must keep
 // painting, its list must match the scene, and the resident memory must stay
 // flat. The seed is printed; KESTREL_MONKEY_SEED repeats a run and
 // KESTREL_MONKEY_SECONDS sets its length (default 60). Under the address
@@ -17,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QEventLoop>
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
@@ -26,6 +29,9 @@
 #include <QTreeWidget>
 #include <QWheelEvent>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -34,6 +40,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/x11/x11_desktop_windows.h"
+#include "platform/x11/x11_display.h"
+#include "shared/texture_ini.h"
+#include "tests/support/fake_process_runner.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/monkey_settings.h"
 #include "tests/support/process_until.h"
@@ -42,6 +52,8 @@
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/viewer_application.h"
+#include "viewer/imaging/desktop_capture_source.h"
+#include "viewer/panel/capture_flow.h"
 #include "viewer/panel/panel_layout.h"
 #include "viewer/panel/panel_operations.h"
 #include "viewer/panel/widgets/ctmc012_view.h"
@@ -64,6 +76,16 @@ constexpr int kMaxMeshes = 24;
 constexpr int kSteadyRunSeconds = 300;
 constexpr double kSteadyGrowth = 0.10;
 
+// What the capture flow asks of the main window: the monkey keeps the window
+// up (a minimised view would not paint) and answers the save dialog itself.
+class MonkeyCaptureHost : public CaptureHost {
+public:
+    std::string savePath;
+    void minimiseMainWindow() override {}
+    void restoreMainWindow() override {}
+    std::string askSavePath(const std::string&, const std::string&) override { return savePath; }
+};
+
 class Monkey {
 public:
     Monkey(MainWindow& window, Document& document, test::RecordingDialogs& dialogs,
@@ -72,10 +94,16 @@ public:
         test::writeBytes(dir_.file("broken.png"), {0x89, 'P', 'N', 'G', 1, 2, 3});
         test::writeBytes(dir_.file("broken.krv"), {'K', 'R', 'V', 0, 9, 9, 9});
         QObject::connect(&window_.view(), &GLView::painted, [this] { ++paints_; });
+        setUpCapture();
     }
+    ~Monkey() { window_.panel().disableCapture(QStringLiteral("the monkey has gone")); }
+    Monkey(const Monkey&) = delete;
+    Monkey& operator=(const Monkey&) = delete;
 
     // One random action, with the dialogs it may open answered beforehand.
     void step() {
+        lostWindows_ += static_cast<int>(
+            std::count(dialogs_.questions.begin(), dialogs_.questions.end(), kLostWindowQuestion));
         dialogs_.messages.clear();
         dialogs_.questions.clear();
         dialogs_.fileRequests.clear();
@@ -109,6 +137,8 @@ public:
             {1, [this] { QTest::keyClick(&window_, Qt::Key_F6); }},
             {1, [this] { dropFiles(); }},
             {4, [this] { chooseViewMenuEntry(); }},
+            {2, [this] { capture(); }},
+            {1, [this] { saveCapture(); }},
         };
         int total = 0;
         for (const Action& action : actions) {
@@ -135,6 +165,10 @@ public:
     }
 
     int steps() const { return steps_; }
+    // How often "Capture" made a texture follow the viewer's window, and how
+    // often a capture tick found its window gone.
+    int captures() const { return captures_; }
+    int lostWindows() const { return lostWindows_; }
     // How often the view menu's check dialog came up and was closed.
     int checkDialogs() const { return checkDialogs_; }
     // The most rows the image list had after a step: a run whose loads all
@@ -369,6 +403,69 @@ private:
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << chosen->text().toStdString();
     }
 
+    // The real X11 capture of the test's display, with the stand-in for
+    // the capture tool; texture.ini goes to the monkey's folder.
+    void setUpCapture() {
+        captureDisplay_ = X11Display::open();
+        ASSERT_NE(captureDisplay_, nullptr);
+        captureDesktop_ = std::make_unique<X11DesktopWindows>(*captureDisplay_);
+        captureSource_ = std::make_unique<DesktopCaptureSource>(*captureDesktop_);
+        captureTool_.action = [this](const test::FakeProcessRunner::Call&) {
+            writeCaptureRecord();
+        };
+        window_.panel().setCapture(*captureSource_, captureTool_, captureHost_,
+                                   dir_.path().string() + "/");
+    }
+
+    // What the capture tool would leave: the viewer's own window or one that
+    // is gone, a region that may reach outside it, a short file, or nothing
+    // (cancelled). Dated a second ahead, as a tool that ran for a while.
+    void writeCaptureRecord() {
+        const std::string path = textureIniPath(dir_.path().string() + "/");
+        const int kind = pick(10);
+        if (kind < 2) {
+            return;
+        }
+        if (kind == 2) {
+            test::writeBytes(path, std::vector<uint8_t>(100, 'x'));
+        } else {
+            TextureIniRecord record;
+            if (kind == 3) {
+                record.window = 0x7FFFFFF0u;
+                record.setTitle("monkey: a window that is gone");
+            } else {
+                record.window = static_cast<uint32_t>(window_.winId());
+                record.setTitle(window_.windowTitle().toStdString());
+                ++captures_;
+            }
+            record.x = pick(500) - 50;
+            record.y = pick(500) - 50;
+            record.width = 1 + pick(600);
+            record.height = 1 + pick(600);
+            std::string error;
+            ASSERT_TRUE(writeTextureIni(path, record, &error)) << error;
+        }
+        timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 1, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    }
+
+    // "Capture", and now and then the user looks at the result for a
+    // moment: the event loop runs, so the capture timer ticks meanwhile.
+    void capture() {
+        clickButton(panel_id::kCapture);
+        if (chance(3)) {
+            QEventLoop idle;
+            QTimer::singleShot(50 + pick(450), &idle, &QEventLoop::quit);
+            idle.exec();
+        }
+    }
+    void saveCapture() {
+        const char* names[] = {"", "capture.bmp", "capture.xyz"};
+        const std::string name = names[pick(3)];
+        captureHost_.savePath = name.empty() ? "" : dir_.file(name);
+        clickButton(panel_id::kCaptureSave);
+    }
+
     MainWindow& window_;
     Document& document_;
     test::RecordingDialogs& dialogs_;
@@ -378,6 +475,13 @@ private:
     int steps_ = 0;
     int mostRows_ = 0;
     int checkDialogs_ = 0;
+    int captures_ = 0;
+    int lostWindows_ = 0;
+    std::unique_ptr<X11Display> captureDisplay_;
+    std::unique_ptr<X11DesktopWindows> captureDesktop_;
+    std::unique_ptr<DesktopCaptureSource> captureSource_;
+    test::FakeProcessRunner captureTool_;
+    MonkeyCaptureHost captureHost_;
 };
 
 class MainWindowMonkeyTest : public ::testing::Test {
@@ -445,11 +549,12 @@ TEST_F(MainWindowMonkeyTest, RandomInputKeepsTheWindowWorkingAndItsMemoryFlat) {
         const double growth =
             static_cast<double>(endMemory - warmUpMemory) / static_cast<double>(warmUpMemory);
         std::printf(
-            "monkey: %d steps, at most %d rows, %d check dialogs; resident memory %.1f MB "
-            "after the first tenth, %.1f MB at the end (%+.1f %%)\n",
-            monkey.steps(), monkey.mostRows(), monkey.checkDialogs(),
-            static_cast<double>(warmUpMemory) / 1e6, static_cast<double>(endMemory) / 1e6,
-            growth * 100);
+            "monkey: %d steps, at most %d rows, %d check dialogs, %d captures, %d lost "
+            "windows; resident memory %.1f MB after the first tenth, %.1f MB at the end "
+            "(%+.1f %%)\n",
+            monkey.steps(), monkey.mostRows(), monkey.checkDialogs(), monkey.captures(),
+            monkey.lostWindows(), static_cast<double>(warmUpMemory) / 1e6,
+            static_cast<double>(endMemory) / 1e6, growth * 100);
         RecordProperty("steps", monkey.steps());
         ASSERT_GT(warmUpMemory, 0);
         if (settings->seconds >= kSteadyRunSeconds) {

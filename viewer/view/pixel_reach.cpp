@@ -17,20 +17,6 @@ constexpr double kSlackPixels = 1.0;
 // A corner this close to the eye's plane is treated as reaching behind it.
 constexpr double kMinimumDepth = 1e-6;
 
-MatrixD multiplied(const MatrixD& a, const MatrixD& b) {
-    MatrixD product{};
-    for (size_t column = 0; column < 4; ++column) {
-        for (size_t row = 0; row < 4; ++row) {
-            double sum = 0;
-            for (size_t k = 0; k < 4; ++k) {
-                sum += a[k * 4 + row] * b[column * 4 + k];
-            }
-            product[column * 4 + row] = sum;
-        }
-    }
-    return product;
-}
-
 // modelMatrix is for row vectors (p * M); read row by row it is the
 // column-major matrix GL applies to column vectors.
 MatrixD columnMajor(const Matrix4& rowVector) {
@@ -44,6 +30,18 @@ MatrixD columnMajor(const Matrix4& rowVector) {
 }
 
 }  // namespace
+
+MatrixD columnMajorProduct(const MatrixD& a, const MatrixD& b) {
+    MatrixD product{};
+    for (size_t column = 0; column < 4; ++column) {
+        for (size_t row = 0; row < 4; ++row) {
+            for (size_t k = 0; k < 4; ++k) {
+                product[column * 4 + row] += a[k * 4 + row] * b[column * 4 + k];
+            }
+        }
+    }
+    return product;
+}
 
 PixelReach::PixelReach(const MatrixD& clipFromWorld, int32_t width, int32_t height, int32_t x,
                        int32_t y)
@@ -66,7 +64,8 @@ bool PixelReach::mayCover(Mesh& mesh) const {
         low = {std::min(low.x, v.x), std::min(low.y, v.y), std::min(low.z, v.z)};
         high = {std::max(high.x, v.x), std::max(high.y, v.y), std::max(high.z, v.z)};
     }
-    const MatrixD clipFromModel = multiplied(clipFromWorld_, columnMajor(modelMatrix(mesh)));
+    const MatrixD clipFromModel =
+        columnMajorProduct(clipFromWorld_, columnMajor(modelMatrix(mesh)));
     double left = std::numeric_limits<double>::infinity();
     double right = -left;
     double bottom = left;

@@ -13,6 +13,10 @@
 
 namespace kestrel {
 
+// a * b for column-major 4 x 4 matrices, as GL multiplies its matrices.
+std::array<double, 16> columnMajorProduct(const std::array<double, 16>& a,
+                                          const std::array<double, 16>& b);
+
 class PixelReach {
 public:
     // `clipFromWorld`: the projection matrix of the frame, column-major as GL

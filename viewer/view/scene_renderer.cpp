@@ -59,15 +59,7 @@ MatrixD clipFromWorld(const Camera& camera, const MatrixD& rotation, int32_t wid
         rotation};
     MatrixD product = steps[0];
     for (size_t i = 1; i < std::size(steps); ++i) {
-        MatrixD next{};
-        for (size_t column = 0; column < 4; ++column) {
-            for (size_t row = 0; row < 4; ++row) {
-                for (size_t k = 0; k < 4; ++k) {
-                    next[column * 4 + row] += product[k * 4 + row] * steps[i][column * 4 + k];
-                }
-            }
-        }
-        product = next;
+        product = columnMajorProduct(product, steps[i]);
     }
     return product;
 }
