@@ -6,7 +6,8 @@
 // view's context menu (the check dialog it opens is closed again), and
 // "Capture" and "-> Save" with a stand-in for the capture tool (the live
 // capture then follows the viewer's own window, a region partly outside it,
-// a window that is gone, or nothing). The window must keep
+// a window that is gone, or nothing), and the two web-page pictures, whose
+// pages the test takes in place of a browser. The window must keep
 // painting, its list must match the scene, and the resident memory must stay
 // flat. The seed is printed; KESTREL_MONKEY_SEED repeats a run and
 // KESTREL_MONKEY_SECONDS sets its length (default 60). Under the address
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QEventLoop>
 #include <QMenu>
@@ -27,6 +29,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QWheelEvent>
 
 #include <fcntl.h>
@@ -86,6 +89,16 @@ public:
     std::string askSavePath(const std::string&, const std::string&) override { return savePath; }
 };
 
+// Takes the pages the panel's web-page pictures open, so that no browser
+// starts.
+class WebPageCatcher : public QObject {
+    Q_OBJECT
+public:
+    int opened = 0;
+public slots:
+    void open(const QUrl&) { ++opened; }
+};
+
 class Monkey {
 public:
     Monkey(MainWindow& window, Document& document, test::RecordingDialogs& dialogs,
@@ -95,8 +108,16 @@ public:
         test::writeBytes(dir_.file("broken.krv"), {'K', 'R', 'V', 0, 9, 9, 9});
         QObject::connect(&window_.view(), &GLView::painted, [this] { ++paints_; });
         setUpCapture();
+        for (const char* scheme : {"http", "https"}) {
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &webPages_, "open");
+        }
     }
-    ~Monkey() { window_.panel().disableCapture(QStringLiteral("the monkey has gone")); }
+    ~Monkey() {
+        window_.panel().disableCapture(QStringLiteral("the monkey has gone"));
+        for (const char* scheme : {"http", "https"}) {
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+        }
+    }
     Monkey(const Monkey&) = delete;
     Monkey& operator=(const Monkey&) = delete;
 
@@ -139,6 +160,7 @@ public:
             {4, [this] { chooseViewMenuEntry(); }},
             {2, [this] { capture(); }},
             {1, [this] { saveCapture(); }},
+            {1, [this] { clickButton(chance(2) ? panel_id::kUrl1 : panel_id::kUrl2); }},
         };
         int total = 0;
         for (const Action& action : actions) {
@@ -169,6 +191,7 @@ public:
     // often a capture tick found its window gone.
     int captures() const { return captures_; }
     int lostWindows() const { return lostWindows_; }
+    int webPages() const { return webPages_.opened; }
     // How often the view menu's check dialog came up and was closed.
     int checkDialogs() const { return checkDialogs_; }
     // The most rows the image list had after a step: a run whose loads all
@@ -482,6 +505,7 @@ private:
     std::unique_ptr<DesktopCaptureSource> captureSource_;
     test::FakeProcessRunner captureTool_;
     MonkeyCaptureHost captureHost_;
+    WebPageCatcher webPages_;
 };
 
 class MainWindowMonkeyTest : public ::testing::Test {
@@ -545,15 +569,18 @@ TEST_F(MainWindowMonkeyTest, RandomInputKeepsTheWindowWorkingAndItsMemoryFlat) {
         EXPECT_EQ(static_cast<size_t>(rows->topLevelItemCount()),
                   imageListRows(document.panel()).size());
         EXPECT_GT(monkey.mostRows(), 2);
+        if (monkey.steps() > 1000) {
+            EXPECT_GT(monkey.webPages(), 0);
+        }
 
         const double growth =
             static_cast<double>(endMemory - warmUpMemory) / static_cast<double>(warmUpMemory);
         std::printf(
             "monkey: %d steps, at most %d rows, %d check dialogs, %d captures, %d lost "
-            "windows; resident memory %.1f MB after the first tenth, %.1f MB at the end "
-            "(%+.1f %%)\n",
+            "windows, %d web pages; resident memory %.1f MB after the first tenth, %.1f MB at "
+            "the end (%+.1f %%)\n",
             monkey.steps(), monkey.mostRows(), monkey.checkDialogs(), monkey.captures(),
-            monkey.lostWindows(), static_cast<double>(warmUpMemory) / 1e6,
+            monkey.lostWindows(), monkey.webPages(), static_cast<double>(warmUpMemory) / 1e6,
             static_cast<double>(endMemory) / 1e6, growth * 100);
         RecordProperty("steps", monkey.steps());
         ASSERT_GT(warmUpMemory, 0);
@@ -565,3 +592,5 @@ TEST_F(MainWindowMonkeyTest, RandomInputKeepsTheWindowWorkingAndItsMemoryFlat) {
 
 }  // namespace
 }  // namespace kestrel
+
+#include "main_window_monkey_test.moc"
