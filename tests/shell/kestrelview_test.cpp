@@ -28,6 +28,9 @@
 #include "viewer/panel/obj_export.h"
 #include "viewer/panel/panel_model.h"
 #include "viewer/panel/project_io.h"
+#include "viewer/shell/command_line.h"
+#include "viewer/shell/headless_output.h"
+#include "viewer/shell/scene_assembly.h"
 
 namespace kestrel {
 namespace {
@@ -73,6 +76,44 @@ TEST(Kestrelview, RendersThePictureWithoutADisplay) {
     EXPECT_GT(r, 40u);
     EXPECT_EQ(r, g);
     EXPECT_EQ(g, b);
+}
+
+TEST(Kestrelview, TheProgramWritesTheFilesItsLibrariesWrite) {
+    // The program is built apart from the window and its libraries; its
+    // files must be those the same command line gives in this process, byte
+    // for byte.
+    test::TempDir dir;
+    const std::vector<std::string> inputs = {kSphere,   "--stitch", "torus",     kTorus,
+                                             "--level", "17",       "--size",    "320x240",
+                                             "--light", "studio",   "--texture", kChecker};
+    auto outputsIn = [&](const std::string& folder) {
+        return std::vector<std::string>{"--output",       folder + "/picture.png",
+                                        "--export-obj",   folder + "/shapes.obj",
+                                        "--save-project", folder + "/scene.krv"};
+    };
+    fs::create_directories(dir.path() / "program");
+    fs::create_directories(dir.path() / "here");
+    std::vector<std::string> args = outputsIn(dir.file("program"));
+    args.insert(args.end(), inputs.begin(), inputs.end());
+    const auto run = runProcess(kProgram, args, {"DISPLAY", "WAYLAND_DISPLAY"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    args = outputsIn(dir.file("here"));
+    args.insert(args.end(), inputs.begin(), inputs.end());
+    CliOptions options;
+    std::string error;
+    ASSERT_TRUE(parseCommandLine(args, options, error)) << error;
+    Scene scene;
+    PanelModel model(scene);
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(assembleScene(model, options, warnings, error)) << error;
+    ASSERT_TRUE(writeOutputs(model, options, error)) << error;
+
+    for (const char* file : {"picture.png", "shapes.obj", "scene.krv"}) {
+        const auto fromProgram = fileBytes(dir.file(std::string("program/") + file));
+        EXPECT_FALSE(fromProgram.empty()) << file;
+        EXPECT_TRUE(fromProgram == fileBytes(dir.file(std::string("here/") + file))) << file;
+    }
 }
 
 TEST(Kestrelview, ExportsTheMeshesAsObj) {
