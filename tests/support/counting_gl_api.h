@@ -1,7 +1,8 @@
 #pragma once
 // A GL table that forwards every call to a real one and counts the texture
 // calls (names made, full uploads (glTexImage2D), in-place uploads
-// (glTexSubImage2D) and names deleted) and the array draws (glDrawArrays). GL tables hold plain
+// (glTexSubImage2D) and names deleted) and the draws (glDrawArrays,
+// glDrawElements). GL tables hold plain
 // function pointers, so the counts and the forwarding target are process-wide: one CountingGlApi at
 // a time.
 
@@ -23,6 +24,7 @@ public:
         real_() = real;
         counts() = {};
         arrayDraws() = 0;
+        elementDraws() = 0;
         api_.glGenTextures = [](GLsizei n, GLuint* names) {
             counts().generated += n;
             real_().glGenTextures(n, names);
@@ -43,6 +45,10 @@ public:
             ++arrayDraws();
             real_().glDrawArrays(mode, first, count);
         };
+        api_.glDrawElements = [](GLenum mode, GLsizei count, GLenum type, const void* indices) {
+            ++elementDraws();
+            real_().glDrawElements(mode, count, type, indices);
+        };
         api_.glDeleteTextures = [](GLsizei n, const GLuint* names) {
             counts().deleted += n;
             real_().glDeleteTextures(n, names);
@@ -55,6 +61,10 @@ public:
         return counted;
     }
     static int& arrayDraws() {
+        static int counted = 0;
+        return counted;
+    }
+    static int& elementDraws() {
         static int counted = 0;
         return counted;
     }

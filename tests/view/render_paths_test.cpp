@@ -30,7 +30,17 @@ const std::string kExamples = KESTREL_EXAMPLES_DIR;
 struct CameraCase {
     const char* what;
     Camera camera;
+    bool everyMeshInView = true;
 };
+
+// Close and panned: one sphere lies beside the view, others are cut by its
+// edge.
+Camera asideCamera() {
+    Camera aside;
+    aside.distance = 1.6f;
+    aside.pan = {-1.0f, 0, 0.1f};
+    return aside;
+}
 
 std::vector<CameraCase> cameraCases() {
     Camera turned;
@@ -39,7 +49,10 @@ std::vector<CameraCase> cameraCases() {
     Camera far;
     far.distance = 5.5f;  // the marker grows
     far.orientation = quaternionFromYawPitchRoll(-0.5f, std::numbers::pi_v<float> / 2, 0);
-    return {{"default camera", Camera{}}, {"turned and panned", turned}, {"far", far}};
+    return {{"default camera", Camera{}},
+            {"turned and panned", turned},
+            {"far", far},
+            {"close, some meshes beside the view", asideCamera(), false}};
 }
 
 class RenderPathsTest : public ::testing::Test {
@@ -136,7 +149,11 @@ TEST_F(RenderPathsTest, PickPictureIsTheImmediateModeOne) {
         for (int colour : found) {
             meshes.insert(colour >> 16);
         }
-        EXPECT_EQ(meshes, (std::set<int>{0, 1, 2, 3, 4, 5}));
+        if (c.everyMeshInView) {
+            EXPECT_EQ(meshes, (std::set<int>{0, 1, 2, 3, 4, 5}));
+        } else {
+            EXPECT_GE(meshes.size(), 3u);
+        }
     }
 }
 
@@ -229,7 +246,27 @@ TEST_F(RenderPathsTest, PickAtOnePixelDrawsOnlyTheMeshesThatMayCoverIt) {
     test::CountingGlApi::arrayDraws() = 0;
     renderPick(scene, camera, counting.api(), kWidth, kHeight);
     EXPECT_EQ(test::CountingGlApi::arrayDraws(), 1 + static_cast<int>(meshIds.size()))
-        << "the whole pick picture draws every mesh";
+        << "the whole pick picture draws every mesh in view";
+}
+
+TEST_F(RenderPathsTest, FramesLeaveOutTheMeshesBesideTheView) {
+    const test::CountingGlApi counting(view.gl());
+    // The marker draws its three parts with an element draw each.
+    constexpr int kMarkerDraws = 3;
+    const int sculptMeshes = static_cast<int>(meshIds.size());
+    test::CountingGlApi::elementDraws() = 0;
+    renderDisplay(scene, Camera{}, counting.api(), kWidth, kHeight);
+    EXPECT_EQ(test::CountingGlApi::elementDraws(), sculptMeshes + kMarkerDraws) << "all in view";
+
+    test::CountingGlApi::elementDraws() = 0;
+    renderDisplay(scene, asideCamera(), counting.api(), kWidth, kHeight);
+    const int drawn = test::CountingGlApi::elementDraws() - kMarkerDraws;
+    EXPECT_GT(drawn, 0);
+    EXPECT_LT(drawn, sculptMeshes);
+
+    test::CountingGlApi::arrayDraws() = 0;
+    renderPick(scene, asideCamera(), counting.api(), kWidth, kHeight);
+    EXPECT_EQ(test::CountingGlApi::arrayDraws(), drawn + 1) << "the same meshes and the marker";
 }
 
 TEST_F(RenderPathsTest, PickAtOnePixelLeavesTheRestAndLaterFramesWhole) {

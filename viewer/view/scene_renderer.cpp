@@ -1,15 +1,13 @@
 #include "viewer/view/scene_renderer.h"
 
 #include <array>
-#include <optional>
-#include <utility>
 
 #include "platform/gl/glu.h"
 #include "viewer/scene/image_textures.h"
 #include "viewer/scene/mesh_draw.h"
 #include "viewer/scene/model_transform.h"
 #include "viewer/scene/scene.h"
-#include "viewer/view/pixel_reach.h"
+#include "viewer/view/screen_reach.h"
 
 namespace kestrel {
 namespace {
@@ -169,11 +167,10 @@ void setDrawFlags(Mesh& mesh, bool withTexture) {
     }
 }
 
-// Every visible sculpt mesh; returns where the marker goes: the anchor of
-// the (last) selected one, else the origin. With `reach`, the pick pass
-// leaves out the meshes that cannot cover its pixel.
-Vec3 drawSculptPass(RenderMode mode, Scene& scene, const GlApi& gl,
-                    const PixelReach* reach = nullptr) {
+// Every visible sculpt mesh that may reach `reach`'s region of the view;
+// returns where the marker goes: the anchor of the (last) selected one,
+// drawn or not, else the origin.
+Vec3 drawSculptPass(RenderMode mode, Scene& scene, const GlApi& gl, const ScreenReach& reach) {
     Vec3 markerPosition{0, 0, 0};
     const int32_t count = scene.meshCount();
     for (int32_t i = 0; i < count; ++i) {
@@ -183,15 +180,20 @@ Vec3 drawSculptPass(RenderMode mode, Scene& scene, const GlApi& gl,
         if (mesh.kind != MeshKind::Sculpt || !mesh.isVisible()) {
             continue;
         }
+        // The same GL state whether the mesh is drawn or left out: a draw
+        // leaves its arrays, texture and matrix as it found them.
+        const bool reaches = reach.mayCover(mesh);
         if (mode == RenderMode::Display) {
             setDrawFlags(mesh, true);
             gl.glEnable(GL_COLOR_MATERIAL);
             const GLfloat grey = sculptGrey(mesh);
             gl.glColor3f(grey, grey, grey);
-            draw(mesh, scene, gl);
+            if (reaches) {
+                draw(mesh, scene, gl);
+            }
         } else {
             setDrawFlags(mesh, false);
-            if (reach == nullptr || reach->mayCover(mesh)) {
+            if (reaches) {
                 drawPickIds(mesh, scene, gl);
             }
         }
@@ -231,22 +233,17 @@ void drawMarkerPass(RenderMode mode, Scene& scene, const Camera& camera, const G
     }
 }
 
-// The pick pass, at one pixel when `pixel` is given.
+// The pick pass of `region` of the view.
 void renderPickPass(Scene& scene, const Camera& camera, const GlApi& gl, int32_t width,
-                    int32_t height, const std::optional<std::pair<int32_t, int32_t>>& pixel) {
+                    int32_t height, Rect region) {
     const MatrixD rotation = cameraRotation(camera);
     if (!setUpFrame(camera, gl, width, height)) {
         return;
     }
     gl.glDisable(GL_LIGHTING);
     applyCamera(camera, gl, rotation);
-    std::optional<PixelReach> reach;
-    if (pixel) {
-        reach.emplace(clipFromWorld(camera, rotation, width, height), width, height, pixel->first,
-                      pixel->second);
-    }
-    const Vec3 markerPosition =
-        drawSculptPass(RenderMode::Pick, scene, gl, reach ? &*reach : nullptr);
+    const ScreenReach reach(clipFromWorld(camera, rotation, width, height), width, height, region);
+    const Vec3 markerPosition = drawSculptPass(RenderMode::Pick, scene, gl, reach);
     gl.glClear(GL_DEPTH_BUFFER_BIT);
     drawMarkerPass(RenderMode::Pick, scene, camera, gl, markerPosition);
 }
@@ -267,21 +264,23 @@ void renderDisplay(Scene& scene, const Camera& camera, const GlApi& gl, int32_t 
     }
     applyCamera(camera, gl, rotation);
     drawGridAndAxis(gl);
-    const Vec3 markerPosition = drawSculptPass(RenderMode::Display, scene, gl);
+    const ScreenReach view(clipFromWorld(camera, rotation, width, height), width, height,
+                           Rect{0, 0, width, height});
+    const Vec3 markerPosition = drawSculptPass(RenderMode::Display, scene, gl, view);
     gl.glClear(GL_DEPTH_BUFFER_BIT);
     drawMarkerPass(RenderMode::Display, scene, camera, gl, markerPosition);
 }
 
 void renderPick(Scene& scene, const Camera& camera, const GlApi& gl, int32_t width,
                 int32_t height) {
-    renderPickPass(scene, camera, gl, width, height, std::nullopt);
+    renderPickPass(scene, camera, gl, width, height, Rect{0, 0, width, height});
 }
 
 void renderPickAt(Scene& scene, const Camera& camera, const GlApi& gl, int32_t width,
                   int32_t height, int32_t x, int32_t y) {
     gl.glEnable(GL_SCISSOR_TEST);
     gl.glScissor(x, height - 1 - y, 1, 1);
-    renderPickPass(scene, camera, gl, width, height, std::pair{x, y});
+    renderPickPass(scene, camera, gl, width, height, Rect{x, y, 1, 1});
     gl.glDisable(GL_SCISSOR_TEST);
 }
 

@@ -26,7 +26,8 @@ enum class RenderMode : int32_t { Display = 0, Pick = 1 };
 
 // Light 0 as `light` says, the reference grid and the pink axis line, then
 // every visible sculpt mesh with its texture (grey 0.8 when selected, 0.7
-// otherwise), then the marker. Writes the meshes' draw mode and
+// otherwise), then the marker. Sculpt meshes whose picture cannot reach the
+// view are left out, in both passes. Writes the meshes' draw mode and
 // DrawNoTexture, and the marker's move and scale.
 void renderDisplay(Scene& scene, const Camera& camera, const GlApi& gl, int32_t width,
                    int32_t height, LightMode light = LightMode::Classic);

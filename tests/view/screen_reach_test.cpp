@@ -1,6 +1,6 @@
-// Which meshes a pick at one pixel may leave out: only those whose picture
-// certainly misses the pixel. Whether a drawn pick still gives the same
-// pixel is the render tests' part.
+// Which meshes a frame or a pick at one pixel may leave out: only those
+// whose picture certainly misses the region. Whether the pictures stay the
+// same is the render tests' part.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "viewer/scene/mesh.h"
-#include "viewer/view/pixel_reach.h"
+#include "viewer/view/screen_reach.h"
 
 namespace kestrel {
 namespace {
@@ -28,7 +28,7 @@ Mesh cubeAt(Vec3 move) {
     return mesh;
 }
 
-TEST(PixelReach, LeavesOutOnlyMeshesThatCertainlyMissThePixel) {
+TEST(ScreenReach, LeavesOutOnlyMeshesThatCertainlyMissThePixel) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
         const char* what;
@@ -58,16 +58,40 @@ TEST(PixelReach, LeavesOutOnlyMeshesThatCertainlyMissThePixel) {
     };
     for (const Case& c : cases) {
         Mesh mesh = c.mesh;
-        EXPECT_EQ(PixelReach(kLookDownZ, kSide, kSide, c.x, c.y).mayCover(mesh), c.mayCover)
+        EXPECT_EQ(ScreenReach(kLookDownZ, kSide, kSide, Rect{c.x, c.y, 1, 1}).mayCover(mesh),
+                  c.mayCover)
             << c.what;
     }
 }
 
-TEST(PixelReach, RowsCountFromTheTop) {
+TEST(ScreenReach, RowsCountFromTheTop) {
     // Above the centre on screen is +Y in the picture.
     Mesh high = cubeAt({0, 1.2f, -2});
-    EXPECT_TRUE(PixelReach(kLookDownZ, kSide, kSide, 50, 20).mayCover(high));
-    EXPECT_FALSE(PixelReach(kLookDownZ, kSide, kSide, 50, 80).mayCover(high));
+    EXPECT_TRUE(ScreenReach(kLookDownZ, kSide, kSide, Rect{50, 20, 1, 1}).mayCover(high));
+    EXPECT_FALSE(ScreenReach(kLookDownZ, kSide, kSide, Rect{50, 80, 1, 1}).mayCover(high));
+}
+
+TEST(ScreenReach, TheWholeViewLeavesOutMeshesBesideIt) {
+    const Rect view{0, 0, kSide, kSide};
+    struct Case {
+        const char* what;
+        Vec3 move;
+        bool mayCover;
+    };
+    // A cube moved 4 to a side at depth 2 starts 1.4 view half-widths off
+    // the centre; one moved 2 reaches in.
+    const Case cases[] = {
+        {"in the middle", {0, 0, -2}, true},
+        {"half out on the right", {2, 0, -2}, true},
+        {"out on the right", {4, 0, -2}, false},
+        {"out below", {0, -4, -2}, false},
+        {"out above and left", {-4, 4, -2}, false},
+        {"far off but large on screen behind the eye", {0, 0, 0.3f}, true},
+    };
+    for (const Case& c : cases) {
+        Mesh mesh = cubeAt(c.move);
+        EXPECT_EQ(ScreenReach(kLookDownZ, kSide, kSide, view).mayCover(mesh), c.mayCover) << c.what;
+    }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "viewer/view/pixel_reach.h"
+#include "viewer/view/screen_reach.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,15 +43,16 @@ MatrixD columnMajorProduct(const MatrixD& a, const MatrixD& b) {
     return product;
 }
 
-PixelReach::PixelReach(const MatrixD& clipFromWorld, int32_t width, int32_t height, int32_t x,
-                       int32_t y)
+ScreenReach::ScreenReach(const MatrixD& clipFromWorld, int32_t width, int32_t height, Rect region)
     : clipFromWorld_(clipFromWorld),
       width_(width),
       height_(height),
-      centreX_(x + 0.5),
-      centreY_(height - 1 - y + 0.5) {}
+      left_(region.x),
+      right_(region.right()),
+      bottom_(height - region.bottom()),
+      top_(height - region.y) {}
 
-bool PixelReach::mayCover(Mesh& mesh) const {
+bool ScreenReach::mayCover(Mesh& mesh) const {
     if (mesh.vertices.empty()) {
         return true;
     }
@@ -89,8 +90,8 @@ bool PixelReach::mayCover(Mesh& mesh) const {
         bottom = std::min(bottom, windowY);
         top = std::max(top, windowY);
     }
-    return centreX_ >= left - kSlackPixels && centreX_ <= right + kSlackPixels &&
-           centreY_ >= bottom - kSlackPixels && centreY_ <= top + kSlackPixels;
+    return right + kSlackPixels >= left_ && left - kSlackPixels <= right_ &&
+           top + kSlackPixels >= bottom_ && bottom - kSlackPixels <= top_;
 }
 
 }  // namespace kestrel
