@@ -33,6 +33,9 @@ struct CameraCase {
     bool everyMeshInView = true;
 };
 
+// The marker draws its three parts with an element draw each.
+constexpr int kMarkerDraws = 3;
+
 // Close and panned: one sphere lies beside the view, others are cut by its
 // edge.
 Camera asideCamera() {
@@ -251,8 +254,6 @@ TEST_F(RenderPathsTest, PickAtOnePixelDrawsOnlyTheMeshesThatMayCoverIt) {
 
 TEST_F(RenderPathsTest, FramesLeaveOutTheMeshesBesideTheView) {
     const test::CountingGlApi counting(view.gl());
-    // The marker draws its three parts with an element draw each.
-    constexpr int kMarkerDraws = 3;
     const int sculptMeshes = static_cast<int>(meshIds.size());
     test::CountingGlApi::elementDraws() = 0;
     renderDisplay(scene, Camera{}, counting.api(), kWidth, kHeight);
@@ -299,6 +300,84 @@ TEST_F(RenderPathsTest, DisplayPictureIsThePerFrameUploadOne) {
         expectSamePictures(test::classicDisplayRender, test::uploadEveryFrameDisplayRender,
                            c.camera);
         EXPECT_GT(colours(render(test::classicDisplayRender, c.camera)).size(), 200u);
+    }
+}
+
+// Six vertices far out along the mesh's axes that no triangle uses: one of
+// them always lies behind the eye, so that no frame leaves the mesh out,
+// while the picture stays what the triangles make of it.
+void neverLeftOut(Mesh& mesh) {
+    for (const Vec3 far : {Vec3{1000, 0, 0}, Vec3{-1000, 0, 0}, Vec3{0, 1000, 0}, Vec3{0, -1000, 0},
+                           Vec3{0, 0, 1000}, Vec3{0, 0, -1000}}) {
+        mesh.vertices.push_back(far);
+        mesh.normals.push_back({0, 0, 1});
+        mesh.texCoords.push_back({0, 0});
+    }
+}
+
+TEST_F(RenderPathsTest, FramesLeavingMeshesOutAreTheFramesDrawingThem) {
+    // The last mesh is moved beside the view too: a left-out mesh must leave
+    // the state for the next one and for the marker as its draw would.
+    Mesh& last = *scene.findMesh(meshIds.back());
+    last.move = {-0.25f, 0.3f, -0.1f};
+    // The first slides out to the right under the default camera until only
+    // a sliver of it shows, a pixel or two wide: leaving out more than what
+    // is certainly unseen loses that sliver.
+    Mesh& first = *scene.findMesh(meshIds.front());
+    const int firstRed = scene.meshIndexOf(first.id) + 1;
+    auto firstShows = [&] {
+        const Picture pick = render(test::immediatePickRender, Camera{});
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                if (pick.at(x, y).red == firstRed) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    while (firstShows()) {
+        first.move.x += 0.02f;
+    }
+    first.move.x -= 0.02f;
+    ASSERT_TRUE(firstShows());
+    const Camera aside = asideCamera();
+    {
+        const test::CountingGlApi counting(view.gl());
+        test::CountingGlApi::elementDraws() = 0;
+        test::classicDisplayRender(scene, aside, counting.api(), kWidth, kHeight);
+        ASSERT_EQ(test::CountingGlApi::elementDraws(),
+                  static_cast<int>(meshIds.size()) - 2 + kMarkerDraws)
+            << "the last mesh and one other are beside the view";
+    }
+    // Each frame after a display frame and after a pick frame.
+    auto frames = [&] {
+        std::vector<Picture> pictures;
+        for (const Camera& camera : {Camera{}, aside}) {
+            render(test::classicDisplayRender, camera);
+            pictures.push_back(render(test::classicDisplayRender, camera));
+            pictures.push_back(render(renderPick, camera));
+            pictures.push_back(render(test::classicDisplayRender, camera));
+        }
+        return pictures;
+    };
+    const std::vector<Picture> leavingOut = frames();
+    for (int32_t id : meshIds) {
+        neverLeftOut(*scene.findMesh(id));
+    }
+    {
+        const test::CountingGlApi counting(view.gl());
+        test::CountingGlApi::elementDraws() = 0;
+        test::classicDisplayRender(scene, aside, counting.api(), kWidth, kHeight);
+        ASSERT_EQ(test::CountingGlApi::elementDraws(),
+                  static_cast<int>(meshIds.size()) + kMarkerDraws);
+    }
+    const std::vector<Picture> drawingAll = frames();
+    ASSERT_EQ(leavingOut.size(), drawingAll.size());
+    for (size_t i = 0; i < leavingOut.size(); ++i) {
+        EXPECT_TRUE(leavingOut[i].rgba == drawingAll[i].rgba)
+            << "frame " << i << ": " << differingPixels(leavingOut[i], drawingAll[i])
+            << " pixels differ";
     }
 }
 

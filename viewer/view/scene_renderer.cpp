@@ -180,8 +180,9 @@ Vec3 drawSculptPass(RenderMode mode, Scene& scene, const GlApi& gl, const Screen
         if (mesh.kind != MeshKind::Sculpt || !mesh.isVisible()) {
             continue;
         }
-        // The same GL state whether the mesh is drawn or left out: a draw
-        // leaves its arrays, texture and matrix as it found them.
+        // A mesh left out leaves the GL state as its draw would: the same
+        // colour (a draw restores its arrays and texture, and the marker
+        // pass starts every mesh's matrix afresh).
         const bool reaches = reach.mayCover(mesh);
         if (mode == RenderMode::Display) {
             setDrawFlags(mesh, true);
