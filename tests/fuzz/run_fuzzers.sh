@@ -13,7 +13,7 @@ shift
 here=$(cd "$(dirname "$0")" && pwd)
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then
-    names=(peer_packet peer_record texture_ini project tga bmp png jpeg)
+    names=(peer_packet peer_record texture_ini project mesh_option tga bmp png jpeg)
 fi
 
 max_len() {
