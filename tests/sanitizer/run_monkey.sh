@@ -15,11 +15,10 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
         -DKESTREL_STRICT=1 -DKESTREL_SANITIZE=ON
 fi
 cmake --build "$build" --target main_window_monkey_tests
-# A small quarantine lets the resident memory settle within the first
-# seconds, and the sanitizer's allocator hands freed pages back to the
-# system every half second instead of keeping them for later allocations of
-# the same size (captures of ever other sizes would otherwise pile up there),
-# so that the growth of resident memory over the run means something.
+# A small quarantine lets the memory settle within the first seconds, and
+# the sanitizer's allocator hands freed pages back to the system every half
+# second, so that the resident memory the test prints stays closer to what
+# the program holds (the test limits the growth of the heap it holds).
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:quarantine_size_mb=32:allocator_release_to_os_interval_ms=500
 export LSAN_OPTIONS=suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

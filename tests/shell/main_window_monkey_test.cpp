@@ -39,6 +39,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -75,7 +76,14 @@ constexpr int kMaxMeshes = 24;
 // of at least kSteadyRunSeconds must stay within kSteadyGrowth. A shorter
 // one only reports it: it is still warming up (caches, the allocator's pools,
 // the sanitizer's quarantine), and on a loaded machine its growth swings
-// from 20 to 60 % between runs of the same code.
+// from 20 to 60 % between runs of the same code. Under AddressSanitizer the
+// limit applies to the heap the program holds instead, at its highest in the
+// last tenth against the first: there the sanitizer's own bookkeeping (a
+// stack trace of every new allocation site, the shadow of each address range
+// its allocator has used) grows with the variety of a long run, not with
+// the program's memory, and keeps the resident memory rising (about 19 %
+// over 10 minutes where the same run without the sanitizer stays within
+// 2 %).
 constexpr int kSteadyRunSeconds = 300;
 constexpr double kSteadyGrowth = 0.10;
 
@@ -549,7 +557,10 @@ TEST_F(MainWindowMonkeyTest, RandomInputKeepsTheWindowWorkingAndItsMemoryFlat) {
         const auto start = Clock::now();
         const auto length = std::chrono::seconds(settings->seconds);
         const auto warmUpEnd = start + length / 10;
+        const auto lastTenth = start + length - length / 10;
         int64_t warmUpMemory = 0;
+        int64_t firstHeapPeak = 0;
+        int64_t lastHeapPeak = 0;
         while (Clock::now() - start < length) {
             monkey.step();
             // Every so often the picture must still come: a stuck or dead
@@ -557,8 +568,15 @@ TEST_F(MainWindowMonkeyTest, RandomInputKeepsTheWindowWorkingAndItsMemoryFlat) {
             if (monkey.steps() % 50 == 0) {
                 ASSERT_TRUE(monkey.repaints()) << "after step " << monkey.steps();
             }
-            if (warmUpMemory == 0 && Clock::now() >= warmUpEnd) {
+            const auto now = Clock::now();
+            if (warmUpMemory == 0 && now >= warmUpEnd) {
                 warmUpMemory = test::residentBytes();
+            }
+            if (const std::optional<int64_t> heap = test::heapBytesHeld()) {
+                int64_t& peak = now < warmUpEnd ? firstHeapPeak : lastHeapPeak;
+                if (now < warmUpEnd || now >= lastTenth) {
+                    peak = std::max(peak, *heap);
+                }
             }
         }
         ASSERT_TRUE(monkey.repaints());
@@ -584,8 +602,19 @@ TEST_F(MainWindowMonkeyTest, RandomInputKeepsTheWindowWorkingAndItsMemoryFlat) {
             static_cast<double>(endMemory) / 1e6, growth * 100);
         RecordProperty("steps", monkey.steps());
         ASSERT_GT(warmUpMemory, 0);
+        double limitedGrowth = growth;
+        if (test::heapBytesHeld()) {
+            ASSERT_GT(firstHeapPeak, 0);
+            limitedGrowth = static_cast<double>(lastHeapPeak - firstHeapPeak) /
+                            static_cast<double>(firstHeapPeak);
+            std::printf(
+                "monkey: heap held at its highest %.1f MB in the first tenth, %.1f MB in the "
+                "last (%+.1f %%)\n",
+                static_cast<double>(firstHeapPeak) / 1e6, static_cast<double>(lastHeapPeak) / 1e6,
+                limitedGrowth * 100);
+        }
         if (settings->seconds >= kSteadyRunSeconds) {
-            EXPECT_LE(growth, kSteadyGrowth);
+            EXPECT_LE(limitedGrowth, kSteadyGrowth);
         }
     }
 }
