@@ -57,6 +57,10 @@ protected:
 
     Mesh& addMesh() { return *scene.findMesh(scene.createMesh()); }
 
+    // A screen-filling quad textured with a new image of four coloured
+    // quadrants.
+    Mesh& addTexturedQuad();
+
     Scene scene;
     OffscreenView view{scene};
     decltype(&::glGetDoublev) getDoublev = nullptr;
@@ -215,12 +219,17 @@ void fillQuadrants(ImageBuffer& image) {
     }
 }
 
-TEST_F(MeshDrawTest, TextureIsUploadedAtItsOwnSizeRowsTopFirst) {
+Mesh& MeshDrawTest::addTexturedQuad() {
     Mesh& mesh = addMesh();
     makeScreenQuad(mesh);
     mesh.drawFlags &= ~DrawNoTexture;
     mesh.textureId = scene.createImage();
     fillQuadrants(*scene.findImage(mesh.textureId));
+    return mesh;
+}
+
+TEST_F(MeshDrawTest, TextureIsUploadedAtItsOwnSizeRowsTopFirst) {
+    Mesh& mesh = addTexturedQuad();
 
     EXPECT_EQ(draw(mesh, scene, gl()), 1);
 
@@ -313,11 +322,7 @@ TEST_F(MeshDrawTest, TextureOfAnImageLeavingTheSceneIsDeleted) {
     Mesh* kept = nullptr;
     int32_t goneMesh = -1;
     for (int i = 0; i < 2; ++i) {
-        Mesh& mesh = addMesh();
-        makeScreenQuad(mesh);
-        mesh.drawFlags &= ~DrawNoTexture;
-        mesh.textureId = scene.createImage();
-        fillQuadrants(*scene.findImage(mesh.textureId));
+        Mesh& mesh = addTexturedQuad();
         ASSERT_EQ(draw(mesh, scene, counting.api()), 1);
         if (i == 0) {
             kept = &mesh;
@@ -340,11 +345,7 @@ TEST_F(MeshDrawTest, TextureOfAnImageLeavingTheSceneIsDeleted) {
 TEST_F(MeshDrawTest, EachContextHasItsOwnTextureObjectsWhichGoWithIt) {
     test::CountingGlApi counting(gl());
     auto& counts = test::CountingGlApi::counts();
-    Mesh& mesh = addMesh();
-    makeScreenQuad(mesh);
-    mesh.drawFlags &= ~DrawNoTexture;
-    mesh.textureId = scene.createImage();
-    fillQuadrants(*scene.findImage(mesh.textureId));
+    Mesh& mesh = addTexturedQuad();
     ASSERT_EQ(draw(mesh, scene, counting.api()), 1);
 
     OffscreenView other(scene);

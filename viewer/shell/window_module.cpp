@@ -2,9 +2,12 @@
 
 #include <dlfcn.h>
 
+#include <vector>
+
 #include "shared/texture_ini.h"
 
 namespace kestrel {
+namespace {
 
 std::vector<std::string> windowModuleCandidates(const std::string& programDirectory) {
     // KESTREL_MODULE_FOLDER is the module's installed folder relative to the
@@ -12,6 +15,8 @@ std::vector<std::string> windowModuleCandidates(const std::string& programDirect
     return {programDirectory + kWindowModuleFile,
             programDirectory + KESTREL_MODULE_FOLDER "/" + kWindowModuleFile};
 }
+
+}  // namespace
 
 std::optional<int> runWindowModule(int argc, char** argv, std::string& error) {
     error.clear();

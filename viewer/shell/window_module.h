@@ -6,7 +6,6 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace kestrel {
 
@@ -16,12 +15,10 @@ inline constexpr char kWindowModuleFile[] = "kestrelview-window.so";
 inline constexpr char kWindowModuleEntry[] = "kestrelview_window_main";
 using WindowModuleMain = int (*)(int argc, char** argv);
 
-// Where the module is looked for, in order: beside the program (a build
-// folder), then the installed library folder relative to the program.
-std::vector<std::string> windowModuleCandidates(const std::string& programDirectory);
-
-// Loads the module and runs the viewer in it. When no candidate loads,
-// returns std::nullopt with the loader's reasons in `error`.
+// Loads the module and runs the viewer in it, looking for it beside the
+// program (a build folder), then in the installed library folder relative
+// to the program. When neither loads, returns std::nullopt with the
+// loader's reasons in `error`.
 std::optional<int> runWindowModule(int argc, char** argv, std::string& error);
 
 }  // namespace kestrel
